@@ -1,0 +1,99 @@
+#pragma once
+// The one seam between the game and the machine.
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "console/items.h"
+#include "console/music.h"
+#include "console/screen.h"
+
+namespace tp {
+
+// A tone or tune as the game sounded it (kept in both worlds; tests read it).
+struct SoundEvent {
+    bool is_tune = false;
+    int freq = 0;       // tone
+    double ticks = 0;   // tone
+    std::string tune;   // tune
+    double at = 0;      // monotonic time when it started
+};
+
+class Console {
+public:
+    explicit Console(Backend& backend, std::string folder = ".");
+    ~Console();
+
+    // Screen.
+    void locate(int row, int col);
+    void locate(int row, int col, bool show);
+    void show_cursor(bool show);
+    void color(int fg, int bg);
+    void color_fg(int fg);
+    void color_bg(int bg);
+    void print(const std::string& text);            // write, no line end
+    void print_line(const std::string& text = "");  // write and end the line
+    void tab(int col);
+    void skip(int n);
+    void cls();
+    const Screen& screen() const { return screen_; }
+
+    // Keyboard.
+    std::string inkey();     // "" or one character or character 0 + scan code
+    std::string wait_key();  // one character; a scan code stays queued
+    bool key_waiting();
+    // Pacing: monotonic seconds, and a sleep until `until` that a key cuts short.
+    // Returns true when a key is waiting.
+    double now();
+    bool wait_until(double until);
+
+    // Sound: both block until sounded.
+    void tone(int freq, double ticks);
+    void play(const std::string& tune);
+    const std::vector<SoundEvent>& sounds() const { return sounds_; }
+    void clear_sounds() { sounds_.clear(); }
+    const MusicState& music() const { return music_; }
+
+    // Clock and random numbers.
+    double timer();            // seconds since midnight, tick resolution
+    std::string time_of_day(); // "hh:mm:ss"
+    void randomize(double seed);
+    double rnd();              // 0 <= r < 1
+
+    // Text files in the game folder, always file 1.
+    bool file_exists(const std::string& name) const;
+    void open_input(const std::string& name);
+    std::string input_text();
+    int16_t input_int();
+    void open_output(const std::string& name);
+    void write_record(std::initializer_list<Item> items);
+    void write_record(const std::vector<Item>& items);
+    void close_file();  // an output file replaces the old one only here, atomically
+    std::string path(const std::string& name) const;
+
+    // Stops the program: the message naming the file, the wait for a key, exit status 1.
+    [[noreturn]] void file_error(const std::string& message, const std::string& name);
+    // Same stop with a message of the game's own.
+    [[noreturn]] void fatal(const std::string& message);
+
+private:
+    void present();
+
+    Backend& backend_;
+    std::string folder_;
+    Screen screen_;
+    std::deque<char> keys_;
+    std::vector<SoundEvent> sounds_;
+    MusicState music_;
+    uint64_t rng_[2] = {0x9e3779b97f4a7c15ULL, 0x1234567ULL};
+
+    struct OpenFile;
+    std::unique_ptr<OpenFile> file_;
+};
+
+}  // namespace tp

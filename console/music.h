@@ -1,0 +1,32 @@
+#pragma once
+// The music notation: notes, lengths, octaves and pauses.
+
+#include <string>
+#include <vector>
+
+namespace tp {
+
+struct MusicState {
+    int octave = 4;
+    int length = 4;    // default note length 1/length
+    int tempo = 120;   // quarter notes per minute
+    bool operator==(const MusicState&) const = default;
+};
+
+// One sounding or silent stretch: frequency 0 is silence.
+struct ToneStep {
+    int freq = 0;
+    double seconds = 0;
+};
+
+// Frequency of a note (0 = C .. 11 = B) in an octave 0-6.
+int note_frequency(int octave, int semitone);
+
+// Parses a tune, updating the music state as it goes; a note gives a sounding step
+// of 7/8 of its duration and a silent step for the rest, a pause one silent step.
+std::vector<ToneStep> parse_tune(const std::string& tune, MusicState& state);
+
+// Length in seconds of a tone of d ticks.
+double ticks_to_seconds(double ticks);
+
+}  // namespace tp
