@@ -1,0 +1,6 @@
+// Placeholder until this subsystem lands; replaced by its real implementation.
+#include "store/selez.h"
+
+namespace tp {
+void SELEZ(Stato&, Console&, int, int) {}
+}  // namespace tp
