@@ -1,6 +1,221 @@
-// Placeholder until this subsystem lands; replaced by its real implementation.
+// One game: settings screen, play screen, the play loop and its keys.
 #include "play/gioco.h"
 
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "console/console.h"
+#include "console/keys.h"
+#include "console/text.h"
+#include "play/partita.h"
+#include "play/settings.h"
+#include "store/salva.h"
+#include "store/selez.h"
+
 namespace tp {
-void GIOCO(Stato&, Console&) {}
+
+namespace {
+
+void at(Console& con, int row, int col, const std::string& text) {
+    con.locate(row, col);
+    con.print(text);
+}
+
+struct Move {
+    char key;
+    int arrow;
+    int colour;
+};
+// Indexed by direction code.
+const Move kMoves[9] = {{0, 0, 0},           {'M', 26, 15}, {'K', 27, 15},
+                        {'H', 24, 14},       {'P', 25, 14}, {'\x8d', 24, 12},
+                        {'T', 26, 13},       {'\x91', 25, 12}, {'S', 27, 13}};
+
+void sound_switch(Partita& g, std::string& key) {
+    Stato& s = g.s;
+    Console& con = g.con;
+    if (key == key::ctrl_s && s.SOU == 1) {
+        con.color(14, s.FO);
+        at(con, 5, 63, "Suono attivato");
+        con.tone(1000, 0.6);
+        con.play("P1P30");
+        s.SOU = 0;
+        key.clear();
+        at(con, 5, 61, spaces(18));
+    }
+    if (key == key::ctrl_s && s.SOU == 0) {
+        con.color(11, s.FO);
+        at(con, 5, 61, "Suono disattivato");
+        con.tone(2400, 0.6);
+        con.play("P1P30");
+        s.SOU = 1;
+        key.clear();
+        at(con, 5, 61, spaces(18));
+    }
+}
+
+void save_game(Partita& g) {
+    Stato& s = g.s;
+    Console& con = g.con;
+    con.color(15, s.FO);
+    at(con, 5, 62, "Partita Salvata!");
+    if (s.SOU == 0) con.tone(2000, 0.5);
+    s.CONTRO = 1;
+    CONTROF(s, con, 2);
+    LEGREGFILE(s, con, 2, "salva.dt");
+    con.play("P1P1");
+    con.color(15, s.FO);
+    at(con, 5, 62, spaces(16));
+}
+
+// The menu question; true when the player goes back to the menu.
+bool menu_question(Partita& g) {
+    Console& con = g.con;
+    con.color(15, g.s.FO);
+    at(con, 5, 61, "Vai al Men\xA3?(S/N):");
+    if (ask_sn(con) == "s") return true;
+    at(con, 5, 61, spaces(18));
+    return false;
+}
+
+void count_off(Partita& g, long passes) {
+    bool after_step = g.ultimo_passo;
+    for (long i = 0; i < passes; ++i) {
+        bool due = scroll_tick(g);
+        // A pass without a step repeated changes nothing: draw only around steps.
+        if (due || after_step) scroll_draw(g, due);
+        after_step = due;
+    }
+    g.ultimo_passo = after_step;
+}
+
+// When the next pass that can change the screen is due: the pass after the next
+// scroll step, the next second of the clock, or the very next pass.
+double next_deadline(const Partita& g) {
+    long k = 1;
+    if (!g.subito) {
+        k = 48 - g.TL + 1;
+        double t = g.fine_passo;
+        double boundary = g.inizio + g.pausa + (elapsed_seconds(g, t) + 1) - g.fase;
+        long kc = static_cast<long>(std::ceil((boundary - t) / kPassTime));
+        k = std::clamp(kc, 1L, k);
+    }
+    return g.fine_passo + static_cast<double>(k) * kPassTime + 1e-6;
+}
+
+}  // namespace
+
+void pause_game(Partita& g) {
+    Stato& s = g.s;
+    Console& con = g.con;
+    con.color(27, s.FO);
+    at(con, 5, 63, "  P A U S A  ");
+    con.color(15, s.FO);
+    at(con, 1, 1, "*** Premi un tasto per continuare ***");
+    if (s.SOU == 0) {
+        for (int f = 120; f >= 60; f -= 12) con.tone(f, 0.5);
+    }
+    int rest = 18 - s.PANU;
+    bool numbers = s.TIPO2 == 6;
+    std::string count = num_text(rest) + (numbers ? " numeri ! *" : " parole ! *");
+    if (rest == 1) count = numbers ? " un numero ! *" : " una parola! *";
+    at(con, 7, 42, "* Devi scoprire ancora" + count);
+    if (rest < 10) at(con, 7, 77, "*");
+    while (!con.key_waiting()) con.wait_until(con.now() + 3600);
+    con.inkey();
+    at(con, 5, 65, spaces(9));
+    at(con, 1, 1, repeat("*", 37));
+    at(con, 7, 42, repeat("*", 36));
+    // The clock stands still from this pass's clock step to the key.
+    double now = con.now();
+    g.pausa += now - g.t_passo;
+    g.t_passo = now;
+}
+
+bool play_pass(Partita& g, std::string key) {
+    Stato& s = g.s;
+    Console& con = g.con;
+    g.ultimo_passo = false;
+    con.locate(g.NB + 2, 2 * g.NA + 1, true);
+    key = ucase(key);
+    sound_switch(g, key);
+    char last = key.empty() ? '\0' : key.back();
+    if (last == ';' && g.SOM.empty()) {
+        g.CLOBA = 1;
+        SELEZ(s, con, s.TEM, 1);
+        save_settings(s, con);
+        build_play_screen(g);
+        if (!LILA(g)) return false;
+    } else {
+        if (key == "S") save_game(g);
+        if (key == key::esc) {
+            if (menu_question(g)) return false;
+            key = "n";
+            last = 'n';
+        }
+        g.t_passo = con.now();
+        if (key == "P") pause_game(g);
+        if (!clock_step(g, g.t_passo)) {
+            time_out(g);
+            return false;
+        }
+        show_time(g);
+        bool due = scroll_tick(g);
+        scroll_draw(g, due);
+        g.ultimo_passo = due;
+        for (int code = 1; code <= 8; ++code) {
+            if (key.empty() || last != kMoves[code].key) continue;
+            g.PJ = code;
+            g.NB += kStepRow[code];
+            g.NA += kStepCol[code];
+            con.color(kMoves[code].colour, s.FO);
+            at(con, 2, 42, chr(kMoves[code].arrow));
+            break;
+        }
+        if (key == key::enter) {
+            CONFERMA(g);
+        } else if (key == key::space) {
+            if (!LILA(g)) return false;
+        }
+    }
+    g.NB = std::clamp(g.NB, 1, 19);
+    g.NA = std::clamp(g.NA, 1, 17);
+    int mark = s.CUL[g.NB][g.NA];
+    con.color(mark == 0 ? 14 : mark == 1 ? 12 : 8, s.FO);
+    at(con, 2, 77, s.RI[g.NB][g.NA]);
+    g.CLOBA = 0;
+    return true;
+}
+
+void play_loop(Partita& g) {
+    Console& con = g.con;
+    g.fine_passo = con.now();
+    g.subito = true;
+    for (;;) {
+        con.locate(g.NB + 2, 2 * g.NA + 1, true);
+        if (!con.key_waiting()) con.wait_until(next_deadline(g));
+        // The passes that went by while nothing happened are counted, not run.
+        long passes = static_cast<long>(std::floor((con.now() - g.fine_passo) / kPassTime + 1e-3));
+        if (passes > 1) count_off(g, passes - 1);
+        std::string key = con.inkey();
+        if (!play_pass(g, key)) return;
+        g.subito = !key.empty() || g.ultimo_passo;
+        g.fine_passo = con.now();
+    }
+}
+
+void play_game(Partita& g) {
+    build_play_screen(g);
+    start_sequence(g);
+    play_loop(g);
+}
+
+void GIOCO(Stato& s, Console& con) {
+    s.PERSO = 1;
+    settings_screen(s, con);
+    Partita g(s, con);
+    play_game(g);
+}
+
 }  // namespace tp

@@ -1,0 +1,182 @@
+// The game clock, the two scrolling tracks and the two ends of a game.
+#include <cmath>
+#include <string>
+
+#include "console/console.h"
+#include "console/text.h"
+#include "play/partita.h"
+
+namespace tp {
+
+namespace {
+
+std::string two_digits(int n) {
+    std::string d = right(num_text(n), len(num_text(n)) - 1);
+    return n < 10 ? "0" + d : d;
+}
+
+void at(Console& con, int row, int col, const std::string& text) {
+    con.locate(row, col);
+    con.print(text);
+}
+
+}  // namespace
+
+void start_clock(Partita& g) {
+    Console& con = g.con;
+    g.inizio = con.now();
+    g.pausa = 0;
+    // The seconds change in step with the time of day.
+    double t = con.timer();
+    g.fase = t - std::floor(t);
+    g.MIN0 = g.s.MIN;
+}
+
+int elapsed_seconds(const Partita& g, double t) {
+    return static_cast<int>(std::floor(g.fase + (t - g.inizio - g.pausa)));
+}
+
+bool clock_step(Partita& g, double t) {
+    Stato& s = g.s;
+    int e = elapsed_seconds(g, t);
+    if (e < 1) e = 1;  // the start sequence always takes longer than a second
+    // Time left in seconds; a minute counts as 60 seconds of its own, so the
+    // minutes start as MIN0 with 59 seconds or fewer and the clock shows MIN0:58 first.
+    long left = 60L * g.MIN0 + 60 - e;
+    if (left <= 0) {
+        s.MIN = -1;
+        return false;
+    }
+    s.MIN = static_cast<int16_t>((left - 1) / 60);
+    int sc = static_cast<int>(left - 60L * s.MIN);  // 1..60
+    int ta = 0;
+    int shown_sec = sc;
+    if (sc == 60) {
+        shown_sec = 0;
+        ta = 1;
+    }
+    int shown_min = s.MIN + ta;
+    g.TEMP = two_digits(shown_min) + ":" + two_digits(shown_sec);
+    // Elapsed time as minutes*100 + seconds 1..60, the sign of the minutes dropped.
+    int m = s.TPO - shown_min - 1;
+    int sec = 60 - shown_sec;
+    std::string mt = num_text(m);
+    std::string st = num_text(sec);
+    mt = right(mt, len(mt) - 1);
+    st = right(st, len(st) - 1);
+    if (len(st) == 1) st = "0" + st;
+    s.TEM = to_int16(val(mt + st));
+    return true;
+}
+
+void show_time(Partita& g) {
+    Console& con = g.con;
+    con.show_cursor(false);
+    con.color(10, g.s.FO);
+    at(con, 5, 49, g.TEMP);
+}
+
+bool scroll_tick(Partita& g) {
+    if (++g.TL == 48) g.TL = 0;
+    return g.TL == 0;
+}
+
+void scroll_draw(Partita& g, bool due) {
+    Console& con = g.con;
+    int16_t FO = g.s.FO;
+    int ls = len(g.SOML);
+    if (g.JJ == 36) g.JJ = 0;
+    if (g.JJ == 0) {
+        g.LO = 17;
+        g.LJ = 0;
+    }
+    if (g.JJ1 == 36) {
+        g.JJ1 = 0;
+        con.color(15, FO);
+        at(con, 1, 37, "*");
+    }
+    if (g.LO1 == 0) g.LO1 = 1;
+    if (g.JJ1 == 0) {
+        g.LO1 = ls - 1;
+        g.LJ1 = 0;
+    }
+    if (g.LJ1 < ls + 1) {
+        g.JJ1 = 1;
+        if (due) ++g.LJ1;
+        g.EL2 = right(g.SOML, g.LJ1);
+    }
+    if (g.JJ1 > 38 - ls) {
+        if (due) --g.LO1;
+        g.EL2 = left(g.SOML, g.LO1);
+    }
+    if (g.LJ < 18) {
+        g.JJ = 1;
+        if (due) ++g.LJ;
+        g.ELR = right(g.ELE, g.LJ);
+    }
+    if (g.JJ > 19) {
+        if (due) --g.LO;
+        g.ELR = left(g.ELE, g.LO);
+    }
+    if (due) {
+        ++g.JJ;
+        ++g.JJ1;
+    }
+    con.color(15, FO);
+    at(con, 7, g.JJ + 41, g.ELR);
+    at(con, 1, g.JJ1, g.EL2);
+    at(con, 1, 38, " ");
+}
+
+std::string ask_sn(Console& con) {
+    for (;;) {
+        std::string k = con.wait_key();
+        if (k.size() == 1 && k[0] == '\0') {
+            con.wait_key();  // the scan code of an extended key answers nothing
+            continue;
+        }
+        k = lcase(k);
+        if (k == "s" || k == "n") return k;
+    }
+}
+
+void time_out(Partita& g) {
+    Stato& s = g.s;
+    Console& con = g.con;
+    con.color(14, s.FO);
+    at(con, 5, 62, "Tempo scaduto !!");
+    con.color(10, s.FO);
+    at(con, 5, 49, "00:00");
+    con.color(15, s.FO);
+    at(con, 7, 42, repeat("*", 36));
+    for (int f = 1000; f >= 100; f -= 100) {
+        if (s.SOU == 0) con.tone(f, 4);
+        else con.play("P10");
+    }
+    s.PERSO = 1;
+    con.color(15, s.FO);
+    at(con, 7, 42, "******* Giochi ancora? (S/N) *******");
+    s.GI = ask_sn(con);
+}
+
+void completion(Partita& g) {
+    Stato& s = g.s;
+    Console& con = g.con;
+    s.PERSO = 0;
+    con.color(15, s.FO);
+    at(con, 5, 62, "Lista completata");
+    at(con, 7, 42, repeat("*", 36));
+    int r = 80 + static_cast<int>(std::floor(con.rnd() * 150));
+    for (int f = 100; f <= 3000; f += 60) {
+        if (s.SOU == 0) {
+            con.tone(f, 1.5);
+            con.tone(f + r, 1);
+        } else {
+            con.play("P20");
+        }
+    }
+    at(con, 7, 42, "******* Giochi Ancora? (S/N) *******");
+    s.GI = ask_sn(con);
+}
+
+}  // namespace tp

@@ -1,0 +1,108 @@
+#pragma once
+// The pieces of one game after the settings screen: play screen, play loop, word
+// checking, game clock and scrolling tracks. Shared by the play/ files and their tests.
+
+#include <cstdint>
+#include <string>
+
+#include "game/stato.h"
+
+namespace tp {
+
+class Console;
+
+// One pass of the play loop. The tracks move one step every 48 passes, so this
+// gives ten steps a second.
+constexpr double kPassTime = 1.0 / 480;
+
+// Row and column step of each direction code of the move table (1-8; 0 no move yet).
+constexpr int kStepRow[9] = {0, 0, 0, -1, 1, -1, 1, 1, -1};
+constexpr int kStepCol[9] = {0, 1, -1, 0, 0, 1, 1, -1, -1};
+
+// The counters of one run of GIOCO.
+struct Partita {
+    Partita(Stato& st, Console& c) : s(st), con(c) {}
+    Stato& s;
+    Console& con;
+
+    std::string SOML = "* TRAMAPAROLE 4.1 *";  // title track text
+    std::string ELE;                            // caption track text
+    std::string PRIMO, PRITEM;                  // name and time of the best record
+    int16_t colore = 0;                         // grid letter colour derived from CC
+
+    // Cursor: grid row and column, direction of the last move.
+    int NB = 1, NA = 1, PJ = 0;
+    int CLOBA = 0;  // 1 from the top-ten key to the end of the pass after the rebuild
+
+    // Selection and confirmation.
+    std::string SOM;    // letters selected, in the order selected
+    int TY = 0;         // letters selected
+    int CO1 = 0;        // column of the first cell of the selection
+    int CO2 = 0;        // row of the first cell of the selection
+    std::string COSOM;  // kept text, read by the quiet confirmation
+    int LUNG = 0, CONTA = 0, SA = 0;
+
+    // Game clock: time left counted on the monotonic clock, pause taken out.
+    double inizio = 0;   // monotonic time when the clock started
+    double pausa = 0;    // seconds spent paused
+    double fase = 0;     // fraction of the time-of-day second at the start
+    int MIN0 = 0;        // minutes left when the clock started
+    double t_passo = 0;  // monotonic time at the clock step of this pass
+    std::string TEMP;    // time text as shown
+
+    // Scrolling tracks.
+    int TL = 0;
+    int JJ = 0, LJ = 0, LO = 0;
+    int JJ1 = 0, LJ1 = 0, LO1 = 0;
+    std::string ELR, EL2;
+
+    // Pacing of the loop.
+    double fine_passo = 0;   // monotonic time at the end of the last pass run
+    bool subito = true;      // the next pass changes the screen: run it one pass later
+    bool ultimo_passo = false;  // the last scroll tick was a step
+};
+
+int16_t grid_letter_colour(int16_t CC);
+
+// Play screen.
+void read_best_record(Partita& g);
+void build_play_screen(Partita& g);
+void VISGRIGLIA(Stato& s, Console& con, int16_t CC, int16_t FR);
+void VISUPAR(Stato& s, Console& con, int16_t FO, int SA);
+void start_sequence(Partita& g);
+
+// Word entry and checking.
+void CONFERMA(Partita& g);
+// The confirmation step; false when it completed the list and the game is over.
+bool LILA(Partita& g);
+void CONTQUAOCIN(Partita& g);
+void CONTGRIGLIA(Partita& g);
+void CONFRONTA(Partita& g);
+int CONTROMEM(Partita& g);
+void VISPARFLASH(Stato& s, Console& con, int16_t FO, int SA);
+// The five readings of the cells marked 1: along rows, rows reversed, columns
+// downwards, columns upwards, columns upwards reversed.
+void grid_readings(const Stato& s, std::string out[5]);
+
+// Game clock and end of game.
+void start_clock(Partita& g);
+int elapsed_seconds(const Partita& g, double t);
+// Brings MIN, TEMP and TEM up to the time t; false when the time is up.
+bool clock_step(Partita& g, double t);
+void show_time(Partita& g);
+bool scroll_tick(Partita& g);  // true when a step is due in this pass
+void scroll_draw(Partita& g, bool due);
+void time_out(Partita& g);
+void completion(Partita& g);
+// One key for a yes/no question: "s" or "n", extended keys ignored whole.
+std::string ask_sn(Console& con);
+
+// Play loop.
+void pause_game(Partita& g);
+// One pass with the key polled; false when GIOCO returns.
+bool play_pass(Partita& g, std::string key);
+void play_loop(Partita& g);
+// Everything after the settings screen: build, start sequence, loop.
+void play_game(Partita& g);
+
+}  // namespace tp
