@@ -127,6 +127,26 @@ struct PlayWorld {
         start_sequence(g);
         w.con.clear_sounds();
     }
+    // The play loop on its own: keys at offsets from the moment it starts.
+    double t_loop = 0;
+    void start() {
+        ready();
+        t_loop = w.con.now();
+    }
+    // Offset from the loop start at which the clock has counted e whole seconds
+    // (half a second into that second).
+    double sec(double e) const { return g.inizio - g.fase + e + 0.5 - t_loop; }
+    void key_at(double offset, const std::string& k) { w.backend.add_keys(t_loop + offset, k); }
+    // False when the loop was still waiting for keys at the end of the script.
+    bool run() {
+        try {
+            play_loop(g);
+            return true;
+        } catch (const ScriptEnded&) {
+            return false;
+        }
+    }
+    std::string time_shown() const { return w.text(5, 49, 5); }
     int tones(int freq) const {
         int n = 0;
         for (const SoundEvent& e : w.con.sounds()) n += (!e.is_tune && e.freq == freq) ? 1 : 0;

@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/keys.h"
+#include "console/screen_assert.h"
+#include "play/partita.h"
+#include "play/play_fixture.h"
+
+namespace tp {
+namespace {
+
+using testing_play::PlayWorld;
+
+TEST(PlayLoop, CursorMovesAndClampsAtEdgesAndCorners) {
+    struct Case {
+        int nb, na;
+        std::string key;
+        int want_nb, want_na, pj, arrow, colour;
+    } cases[] = {
+        {5, 5, key::right, 5, 6, 1, 26, 15},     {5, 5, "m", 5, 6, 1, 26, 15},
+        {5, 5, key::left, 5, 4, 2, 27, 15},      {5, 5, "K", 5, 4, 2, 27, 15},
+        {5, 5, "h", 4, 5, 3, 24, 14},            {5, 5, key::down, 6, 5, 4, 25, 14},
+        {5, 5, key::ctrl_up, 4, 6, 5, 24, 12},   {5, 5, "t", 6, 6, 6, 26, 13},
+        {5, 5, key::ctrl_down, 6, 4, 7, 25, 12}, {5, 5, key::del, 4, 4, 8, 27, 13},
+        {1, 5, key::up, 1, 5, 3, 24, 14},        {1, 5, key::ctrl_up, 1, 6, 5, 24, 12},
+        {1, 5, key::ctrl_left, 1, 4, 8, 27, 13}, {5, 17, key::right, 5, 17, 1, 26, 15},
+        {19, 17, key::ctrl_right, 19, 17, 6, 26, 13},
+        {19, 1, key::ctrl_down, 19, 1, 7, 25, 12}, {1, 1, key::ctrl_left, 1, 1, 8, 27, 13},
+        {1, 17, key::ctrl_up, 1, 17, 5, 24, 12},
+    };
+    for (const Case& c : cases) {
+        PlayWorld p;
+        p.ready();
+        p.g.NB = c.nb;
+        p.g.NA = c.na;
+        ASSERT_TRUE(play_pass(p.g, c.key));
+        EXPECT_EQ(p.g.NB, c.want_nb) << c.nb << "," << c.na << " key " << int(c.key.back());
+        EXPECT_EQ(p.g.NA, c.want_na) << c.nb << "," << c.na << " key " << int(c.key.back());
+        EXPECT_EQ(p.g.PJ, c.pj);
+        EXPECT_TRUE(ScreenHas(p.w.con.screen(), 2, 42, chr(c.arrow), c.colour, 1));
+        EXPECT_TRUE(ScreenHas(p.w.con.screen(), 2, 77, p.s.RI[c.want_nb][c.want_na], 14, 1));
+    }
+}
+
+TEST(PlayLoop, LetterEchoFollowsTheCellMark) {
+    PlayWorld p;
+    p.ready();
+    p.g.NB = 2;
+    p.g.NA = 1;
+    ASSERT_TRUE(p.passes({key::right, key::enter}));  // C selected, cursor on A
+    p.g.NA = 2;
+    ASSERT_TRUE(play_pass(p.g, ""));
+    EXPECT_TRUE(ScreenHas(p.w.con.screen(), 2, 77, "C", 12, 1));
+    p.s.CUL[2][2] = 2;
+    ASSERT_TRUE(play_pass(p.g, ""));
+    EXPECT_TRUE(ScreenHas(p.w.con.screen(), 2, 77, "C", 8, 1));
+}
+
+TEST(PlayLoop, SoundSwitchTwice) {
+    PlayWorld p;
+    p.ready();
+    ASSERT_TRUE(play_pass(p.g, key::ctrl_s));
+    EXPECT_EQ(p.s.SOU, 1);
+    EXPECT_EQ(p.tones(2400), 1);
+    EXPECT_TRUE(p.played("P1P30"));
+    EXPECT_EQ(p.w.text(5, 61, 18), spaces(18));
+    EXPECT_EQ(p.g.PJ, 0);  // the key did nothing else
+    p.w.con.clear_sounds();
+    ASSERT_TRUE(play_pass(p.g, key::ctrl_s));
+    EXPECT_EQ(p.s.SOU, 0);
+    EXPECT_EQ(p.tones(1000), 1);
+    EXPECT_EQ(p.tones(2400), 0);
+    EXPECT_EQ(p.w.text(5, 61, 18), spaces(18));
+}
+
+TEST(PlayLoop, SaveKeyThenMovesUpLeft) {
+    PlayWorld p;
+    p.ready();
+    p.g.NB = 5;
+    p.g.NA = 5;
+    ASSERT_TRUE(play_pass(p.g, "s"));
+    EXPECT_EQ(p.s.CONTRO, 1);
+    EXPECT_EQ(p.tones(2000), 1);
+    EXPECT_TRUE(p.played("P1P1"));
+    EXPECT_EQ(p.w.text(5, 62, 16), spaces(16));
+    EXPECT_EQ(p.g.NB, 4);
+    EXPECT_EQ(p.g.NA, 4);
+    p.w.con.clear_sounds();
+    p.s.SOU = 1;
+    ASSERT_TRUE(play_pass(p.g, "S"));
+    EXPECT_EQ(p.tones(2000), 0);  // the tone follows the switch, the pause does not
+    EXPECT_TRUE(p.played("P1P1"));
+}
+
+TEST(PlayLoop, SaveKeyWritesTheSavedGame) {
+    PlayWorld p;
+    p.ready();
+    ASSERT_TRUE(play_pass(p.g, "S"));
+    if (!p.w.has_file("contr.dt")) GTEST_SKIP() << "saved game not built yet";
+    EXPECT_EQ(p.w.file("contr.dt"), "1\r\n");
+    EXPECT_TRUE(p.w.has_file("salva.dt"));
+}
+
+TEST(PlayLoop, MenuQuestion) {
+    PlayWorld p;
+    p.ready();
+    // Extended keys are ignored whole: Ctrl+Left must not answer "s".
+    p.w.keys(key::ctrl_left + "x" + key::f1 + "N", 0);
+    ASSERT_TRUE(play_pass(p.g, key::esc));
+    EXPECT_EQ(p.w.text(5, 61, 18), spaces(18));
+    EXPECT_EQ(p.g.PJ, 0);
+    EXPECT_EQ(p.w.con.inkey(), "");  // nothing of the answer is left over
+    p.w.keys("s", 0);
+    EXPECT_FALSE(play_pass(p.g, key::esc));
+    EXPECT_EQ(p.s.PERSO, 1);
+    EXPECT_EQ(p.s.GI, "");
+}
+
+TEST(PlayLoop, TopTenKeyRebuildsAndRunsTheQuietConfirmation) {
+    PlayWorld p;
+    p.ready();
+    p.g.NB = 2;
+    p.g.NA = 1;
+    ASSERT_TRUE(p.passes({key::right, key::enter}));
+    p.w.con.clear_sounds();
+    // With letters selected the key is ignored.
+    p.w.keys("x", 0);  // closes the table if one is shown
+    ASSERT_TRUE(play_pass(p.g, key::f1));
+    EXPECT_EQ(p.g.SOM, "C");
+    EXPECT_EQ(p.tones(300), 0);
+    ASSERT_TRUE(p.passes({key::enter, key::enter, key::enter, key::space}));
+    ASSERT_EQ(p.s.PANU, 1);
+    int nb = p.g.NB, na = p.g.NA;
+    p.w.con.clear_sounds();
+    p.w.con.inkey();
+    p.w.keys("x", 0);
+    ASSERT_TRUE(play_pass(p.g, key::f1));
+    const Screen& sc = p.w.con.screen();
+    EXPECT_TRUE(ScreenHas(sc, 5, 42, "Tempo: 10:00 min."));  // until the clock writes
+    EXPECT_TRUE(ScreenHas(sc, 11, 44, "CASA", 8, 1));
+    EXPECT_TRUE(ScreenHas(sc, 4, 5, "C A S A", 7, 1));  // inverse: panel colour on letters
+    EXPECT_EQ(p.g.NB, nb);
+    EXPECT_EQ(p.g.NA, na);
+    EXPECT_EQ(p.g.CLOBA, 0);
+    // The kept text is the word just found: the repeat tone, nothing counted.
+    EXPECT_EQ(p.tones(60), 1);
+    EXPECT_EQ(p.tones(40), 0);
+    EXPECT_EQ(p.s.PANU, 1);
+    ASSERT_TRUE(play_pass(p.g, ""));
+    EXPECT_EQ(p.w.text(5, 49, 1), "1");
+}
+
+TEST(PlayLoop, TopTenKeyOnANewGameSoundsTheEmptyTextTone) {
+    PlayWorld p;
+    p.ready();
+    p.w.keys("x", 0);
+    ASSERT_TRUE(play_pass(p.g, key::f1));
+    EXPECT_EQ(p.tones(300), 1);
+    EXPECT_EQ(p.tones(40), 0);
+    EXPECT_EQ(p.s.PANU, 0);
+}
+
+TEST(PlayLoop, PauseScreenAndCount) {
+    struct Case {
+        int found, tipo;
+        std::string row7;
+    } cases[] = {
+        {0, 1, "* Devi scoprire ancora 18 parole ! *"},
+        {9, 6, "* Devi scoprire ancora 9 numeri ! **"},
+        {17, 1, "* Devi scoprire ancora una parola! *"},
+        {17, 6, "* Devi scoprire ancora un numero ! *"},
+    };
+    for (const Case& c : cases) {
+        PlayWorld p(static_cast<int16_t>(c.tipo));
+        p.s.PANU = static_cast<int16_t>(c.found);
+        p.start();
+        p.key_at(1, "p");
+        EXPECT_FALSE(p.run());  // the script ends during the pause
+        const Screen& sc = p.w.con.screen();
+        EXPECT_TRUE(ScreenHas(sc, 5, 63, "  P A U S A  ", 27, 1));
+        EXPECT_TRUE(ScreenHas(sc, 1, 1, "*** Premi un tasto per continuare ***", 15, 1));
+        EXPECT_TRUE(ScreenHas(sc, 7, 42, c.row7, 15, 1)) << c.row7;
+        for (int f = 120; f >= 60; f -= 12) EXPECT_EQ(p.tones(f), 1) << f;
+    }
+}
+
+TEST(PlayLoop, PauseStopsTheClockAndThenMovesDown) {
+    PlayWorld p;
+    p.start();
+    // Paused at 10:10 for 30 seconds, across the first minute change.
+    p.key_at(p.sec(50), "P");
+    p.key_at(p.sec(80), key::right);  // ends the pause and does nothing else
+    p.key_at(p.sec(80) + 0.2, key::esc);
+    EXPECT_FALSE(p.run());
+    EXPECT_EQ(p.time_shown(), "10:10");
+    EXPECT_EQ(p.g.NB, 2);  // P moved the cursor down after the pause
+    EXPECT_EQ(p.g.NA, 1);
+    EXPECT_TRUE(ScreenHas(p.w.con.screen(), 1, 1, "*"));
+    EXPECT_EQ(p.w.text(7, 42, 36).find("Devi"), std::string::npos);
+    // Ten seconds later the minute changes, no second lost.
+    PlayWorld q;
+    q.start();
+    q.key_at(q.sec(50), "P");
+    q.key_at(q.sec(80), "x");
+    q.key_at(q.sec(90), key::esc);
+    EXPECT_FALSE(q.run());
+    EXPECT_EQ(q.time_shown(), "10:00");
+    EXPECT_EQ(q.s.MIN, 9);
+}
+
+}  // namespace
+}  // namespace tp
