@@ -198,10 +198,13 @@ void play_loop(Partita& g) {
         // The passes that went by while nothing happened are counted, not run.
         long passes = static_cast<long>(std::floor((con.now() - g.fine_passo) / kPassTime + 1e-3));
         if (passes > 1) count_off(g, passes - 1);
+        double due = g.fine_passo + static_cast<double>(std::max(passes, 1L)) * kPassTime;
         std::string key = con.inkey();
         if (!play_pass(g, key)) return;
         g.subito = !key.empty() || g.ultimo_passo;
-        g.fine_passo = con.now();
+        // Passes keep their steady beat unless a tune or a question held this one.
+        double after = con.now();
+        g.fine_passo = after > due + kPassTime / 2 ? after : due;
     }
 }
 
