@@ -24,12 +24,18 @@ struct WordFile {
 
 WordFile word_file(int tipo) {
     switch (tipo) {
-        case 1: return {"parole.dt", 144, 16};
-        case 2: return {"parole2.dt", 144, 16};
-        case 3: return {"parole3.dt", 72, 8};
-        case 4: return {"parole4.dt", 72, 8};
-        case 5: return {"parole5.dt", 72, 8};
-        default: return {"", 0, 0};
+        case 1:
+            return {"parole.dt", 144, 16};
+        case 2:
+            return {"parole2.dt", 144, 16};
+        case 3:
+            return {"parole3.dt", 72, 8};
+        case 4:
+            return {"parole4.dt", 72, 8};
+        case 5:
+            return {"parole5.dt", 72, 8};
+        default:
+            return {"", 0, 0};
     }
 }
 
@@ -37,32 +43,6 @@ std::string make_number(Console& con, int digits) {
     std::string n = chr(draw(con, 9) + 1 + '0');
     for (int k = 2; k <= digits; ++k) n += chr(draw(con, 10) + '0');
     return n;
-}
-
-void choose_words(Stato& s, Console& con) {
-    if (s.TIPO2 == 6) {
-        for (int p = 1; p <= 9; ++p) {
-            // Two equal numbers would make a puzzle that cannot be completed.
-            do {
-                s.PAR2[2 * p - 1] = make_number(con, p + 3);
-                s.PAR2[2 * p] = make_number(con, p + 3);
-            } while (s.PAR2[2 * p - 1] == s.PAR2[2 * p]);
-        }
-        return;
-    }
-    int size = word_file(s.TIPO2).block;
-    for (int b = 1; b <= 9; ++b) {
-        int first = 1 + (b - 1) * size;
-        int i, j;
-        // Equal texts are drawn again like equal entries; the list check guarantees that a
-        // block holds different words.
-        do {
-            i = draw(con, size) + first;
-            j = draw(con, size) + first;
-        } while (i == j || s.PAR[i] == s.PAR[j]);
-        s.PAR2[2 * b - 1] = s.PAR[i];
-        s.PAR2[2 * b] = s.PAR[j];
-    }
 }
 
 void place_words(Stato& s, Console& con, WordPlace* where) {
@@ -132,6 +112,33 @@ void fill(Stato& s, Console& con) {
 }
 
 }  // namespace
+
+void choose_words(Stato& s, Console& con) {
+    if (s.TIPO2 == 6) {
+        for (int p = 1; p <= 9; ++p) {
+            // Two equal numbers would make a puzzle that cannot be completed.
+            do {
+                s.PAR2[2 * p - 1] = make_number(con, p + 3);
+                s.PAR2[2 * p] = make_number(con, p + 3);
+            } while (s.PAR2[2 * p - 1] == s.PAR2[2 * p]);
+        }
+        return;
+    }
+    int size = word_file(s.TIPO2).block;
+    if (size == 0) return;  // no list for this search type: no words
+    for (int b = 1; b <= 9; ++b) {
+        int first = 1 + (b - 1) * size;
+        int i, j;
+        // Equal texts are drawn again like equal entries; the list check guarantees that a
+        // block holds different words.
+        do {
+            i = draw(con, size) + first;
+            j = draw(con, size) + first;
+        } while (i == j || s.PAR[i] == s.PAR[j]);
+        s.PAR2[2 * b - 1] = s.PAR[i];
+        s.PAR2[2 * b] = s.PAR[j];
+    }
+}
 
 void make_puzzle(Stato& s, Console& con, WordPlace* where) {
     choose_words(s, con);

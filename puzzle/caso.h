@@ -19,8 +19,7 @@ void CASO(Stato& s, Console& con);
 
 // Stops the program when PAR 1..size, read from LISTA in blocks of `block` entries, would
 // make a puzzle that cannot be finished or cannot be shown.
-void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int size,
-                     int block);
+void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int size, int block);
 
 // Where a word of PAR2 was laid: start cell (one step before its first letter) and direction.
 struct WordPlace {
@@ -29,8 +28,12 @@ struct WordPlace {
     int d = 0;
 };
 
-// The drawing part of CASO on the current random sequence and PAR: chooses PAR2, hides it
-// and fills the grid. `where`, when given, receives entries 1..18.
+// The draw of the 18 entries of PAR2 (the first part of make_puzzle).
+void choose_words(Stato& s, Console& con);
+
+// The drawing part of CASO on the current random sequence and PAR (a list that passes
+// check_word_list): chooses PAR2, hides it and fills the grid. `where`, when given, receives
+// entries 1..18.
 void make_puzzle(Stato& s, Console& con, WordPlace* where = nullptr);
 
 }  // namespace tp

@@ -1,3 +1,5 @@
+#include "puzzle/caso.h"
+
 #include <gtest/gtest.h>
 
 #include <map>
@@ -7,13 +9,12 @@
 #include "console/exit.h"
 #include "console/test_world.h"
 #include "game/leginiz.h"
-#include "puzzle/caso.h"
 
 namespace tp {
 namespace {
 
-const char* const kFiles[] = {"", "parole.dt", "parole2.dt", "parole3.dt", "parole4.dt",
-                              "parole5.dt"};
+const char* const kFiles[] = {"",           "parole.dt",  "parole2.dt",
+                              "parole3.dt", "parole4.dt", "parole5.dt"};
 
 struct Step {
     int dr, dc;
@@ -196,9 +197,8 @@ TEST(Generator, TheTwoNumbersOfAPairDiffer) {
     Stato s;
     s.TIPO2 = 6;
     for (int seed = 0; seed < 40000 && !HasFailure(); ++seed) {
-        LEGINIZ(s);
         w.con.randomize(seed);
-        make_puzzle(s, w.con);
+        choose_words(s, w.con);
         for (int p = 1; p <= 9; ++p) EXPECT_NE(s.PAR2[2 * p - 1], s.PAR2[2 * p]) << seed;
     }
 }
@@ -217,6 +217,19 @@ TEST(Generator, AGridWithNoRoomStopsInsteadOfHanging) {
         FAIL() << "no stop";
     } catch (const ProgramExit& e) {
         EXPECT_EQ(e.message, "Cannot place word 18 \"" + s.PAR2[18] + "\" in the grid");
+    }
+}
+
+TEST(Generator, AnUnknownSearchTypeStops) {
+    TestWorld w;
+    Stato s;
+    s.TIPO2 = 0;
+    w.keys("x");
+    try {
+        CASO(s, w.con);
+        FAIL() << "no stop";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.message, "Unknown search type 0");
     }
 }
 

@@ -68,8 +68,7 @@ void SOSTIT(std::string& PARO, const std::string& CH1, const std::string& CH2) {
 
 // Word files are the player's to edit: a word that could never be found, or one that
 // would break the word list on the play screen, stops the game with a clear message.
-void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int size,
-                     int block) {
+void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int size, int block) {
     auto stop = [&](int k, const std::string& what) {
         con.fatal("Bad word list " + LISTA + ": word " + std::to_string(k) + " " + what);
     };

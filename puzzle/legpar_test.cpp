@@ -87,12 +87,14 @@ TEST(WordReaders, SeventyTwoWordFilesConvertAccentedCapitals) {
         int entry;
         std::string in, out;
     } cases[] = {
-        {1, "K\xC4SE", "K\x8E" "SE"},
+        {1, "K\xC4SE",
+         "K\x8E"
+         "SE"},
         {2, "L\xD6WE", "L\x99WE"},
         {3, "\xC1\xD3\xD1\xC9", "\xA0\xA2\xA5\x90"},
-        {9, "JARD\xCDN", "JARD\xA1N"},             // small i: no capital in code page 437
+        {9, "JARD\xCDN", "JARD\xA1N"},  // small i: no capital in code page 437
         {10, "\xC0\xC7", "\x85\x80"},
-        {40, "\xC9L\xC9PH\xC9", "\x90L\x90PH\x90"},  // every occurrence
+        {40, "\xC9L\xC9PH\xC9", "\x90L\x90PH\x90"},    // every occurrence
         {41, "\xDC\xDA\xC8\xCA", "\xDC\xDA\xC8\xCA"},  // not in the table
         {42, "", ""},
         {72, "GAR\xC7ON", "GAR\x80ON"},
@@ -168,16 +170,22 @@ TEST(WordListCheck, DamagedListsStopTheGameNamingFileEntryAndFault) {
         std::string word, message;
     } cases[] = {
         {3, 10, "", "Bad word list parole3.dt: word 10 is empty"},
-        {3, 9, "ABCD", "Bad word list parole3.dt: word 9 \"ABCD\" has 4 letters, words 9 to 16 need 5"},
+        {3, 9, "ABCD",
+         "Bad word list parole3.dt: word 9 \"ABCD\" has 4 letters, words 9 to 16 need 5"},
         {1, 144, "ABCDEFGHIJKLM",
          "Bad word list parole.dt: word 144 \"ABCDEFGHIJKL...\" is longer than 12 letters"},
         {2, 3, "CaSA",
          "Bad word list parole2.dt: word 3 \"CaSA\" holds a character (code 97) that is not a "
          "capital letter"},
-        {4, 5, "\xDC" "BER",
-         "Bad word list parole4.dt: word 5 \"\xDC" "BER\" holds a character (code 220) that is not "
+        {4, 5,
+         "\xDC"
+         "BER",
+         "Bad word list parole4.dt: word 5 \"\xDC"
+         "BER\" holds a character (code 220) that is not "
          "a capital letter"},
-        {1, 20, "A\x01" "CDE",
+        {1, 20,
+         "A\x01"
+         "CDE",
          "Bad word list parole.dt: word 20 \"A?CDE\" holds a character (code 1) that is not a "
          "capital letter"},
         {2, 17, "AB DE",
@@ -216,8 +224,8 @@ TEST(WordListCheck, AcceptsConvertedCapitalsAndLooksOnlyAtTheListRead) {
 
 TEST(DeliveredWordFiles, ReadCleanAndMeetTheListRules) {
     for (int tipo = 1; tipo <= 5; ++tipo) {
-        const char* names[] = {"", "parole.dt", "parole2.dt", "parole3.dt", "parole4.dt",
-                               "parole5.dt"};
+        const char* names[] = {"",           "parole.dt",  "parole2.dt",
+                               "parole3.dt", "parole4.dt", "parole5.dt"};
         std::string name = names[tipo];
         SCOPED_TRACE(name);
         bool big = tipo <= 2;
@@ -237,8 +245,9 @@ TEST(DeliveredWordFiles, ReadCleanAndMeetTheListRules) {
             for (char c : line) {
                 unsigned char ch = static_cast<unsigned char>(c);
                 bool ok = (ch >= 'A' && ch <= 'Z') || ch == '"' || ch == ',';
-                if (!big) ok = ok || std::string("\xD6\xC4\xD3\xC1\xD1\xC9\xCD\xC0\xC7").find(c) !=
-                                         std::string::npos;
+                if (!big)
+                    ok = ok || std::string("\xD6\xC4\xD3\xC1\xD1\xC9\xCD\xC0\xC7").find(c) !=
+                                   std::string::npos;
                 EXPECT_TRUE(ok) << "byte " << int(ch) << " in " << line;
             }
             ++lines;
@@ -249,11 +258,9 @@ TEST(DeliveredWordFiles, ReadCleanAndMeetTheListRules) {
         Stato s;
         s.TIPO2 = static_cast<int16_t>(tipo);
         EXPECT_EQ(stop_message(w, [&] { CASO(s, w.con); }), "");
-        EXPECT_EQ(stop_message(w,
-                               [&] {
-                                   check_word_list(s, w.con, name, big ? 144 : 72, big ? 16 : 8);
-                               }),
-                  "");
+        EXPECT_EQ(
+            stop_message(w, [&] { check_word_list(s, w.con, name, big ? 144 : 72, big ? 16 : 8); }),
+            "");
     }
 }
 
