@@ -1,5 +1,7 @@
 #include "play/settings.h"
 
+#include <limits>
+
 #include "console/console.h"
 #include "console/text.h"
 #include "screens/finale.h"
@@ -225,7 +227,7 @@ void settings_screen(Stato& s, Console& con) {
         std::string k = con.inkey();
         if (k.empty()) {
             // Nothing moves on this screen: sleep until a key comes.
-            con.wait_until(con.now() + 1.0);
+            con.wait_until(std::numeric_limits<double>::infinity());
             continue;
         }
         if (k == chr(27)) ESCDOS(s, con, 20, 32, 14);

@@ -50,8 +50,9 @@ void expect_samples(const Screen& scr, const Stato& s) {
     int ink = letter_colour(s.CC);
     int panel = s.FR % 8;
     for (int off : {0, 55}) {
-        EXPECT_TRUE(ScreenHas(scr, 4, 59 - off, repeat("\xDB", 17), s.FO, 0));
-        EXPECT_TRUE(ScreenHas(scr, 18, 59 - off, repeat("\xDB", 17), s.FO, 0));
+        // Full blocks: only their foreground shows.
+        EXPECT_TRUE(ScreenHas(scr, 4, 59 - off, repeat("\xDB", 17), s.FO));
+        EXPECT_TRUE(ScreenHas(scr, 18, 59 - off, repeat("\xDB", 17), s.FO));
         EXPECT_TRUE(ScreenHas(scr, 5, 60 - off, "\xDB" + repeat("\xDF", 13) + "\xDB", s.CR, panel));
         EXPECT_TRUE(ScreenHas(scr, 11, 60 - off, "\xDB", s.CR, panel));
         EXPECT_TRUE(ScreenHas(scr, 11, 74 - off, "\xDB", s.CR, panel));
@@ -114,7 +115,7 @@ TEST(SettingsScreen, Layout) {
     EXPECT_TRUE(ScreenHas(scr, 17, 51, " ****", 10, 0));
 
     EXPECT_TRUE(ScreenHas(scr, 5, 43, "Si", 15, 0));
-    EXPECT_TRUE(ScreenHas(scr, 7, 37, "Blu ", 3, 0));
+    EXPECT_TRUE(ScreenHas(scr, 7, 37, "Blu", 3, 0));
     EXPECT_TRUE(ScreenHas(scr, 9, 46, "Bianco", 15, 0));
     EXPECT_TRUE(ScreenHas(scr, 11, 48, "Azzurro", 11, 0));
     EXPECT_TRUE(ScreenHas(scr, 13, 50, "Beige", 6, 0));
@@ -122,6 +123,25 @@ TEST(SettingsScreen, Layout) {
     EXPECT_TRUE(ScreenHas(scr, 5, 56, "\x1b", 14, 0));
     EXPECT_TRUE(ScreenHas(scr, 20, 1, spaces(80), -1, 0));
     expect_samples(scr, t.s);
+}
+
+TEST(SettingsScreen, DeliveredFiles) {
+    TestWorld w;
+    w.put_data_file("colori.col");
+    w.put_data_file("impo.dxl");
+    w.keys(key::space);
+    Stato s;
+    settings_screen(s, w.con);
+    const Screen& scr = w.con.screen();
+    EXPECT_TRUE(ScreenHas(scr, 5, 43, "Si", 15, 0));
+    EXPECT_TRUE(ScreenHas(scr, 7, 37, "Blu", 3, 0));
+    EXPECT_TRUE(ScreenHas(scr, 9, 46, "Bianco", 15, 0));
+    EXPECT_TRUE(ScreenHas(scr, 11, 48, "Verde  ", 2, 0));
+    EXPECT_TRUE(ScreenHas(scr, 13, 50, "Blu  ", 3, 0));
+    EXPECT_TRUE(ScreenHas(scr, 15, 49, " 10 ", 14, 0));
+    expect_samples(scr, s);
+    EXPECT_EQ(w.file("colori.col"), "1,7,2,1,10\r\n");
+    EXPECT_EQ(w.file("impo.dxl"), "1\r\n");
 }
 
 TEST(SettingsScreen, EnterStepsEachSetting) {

@@ -56,7 +56,11 @@ TEST(Tramalet, BlocksAtEveryPlacement) {
                         const Cell& cell = scr.at(r, c);
                         int dr = r - p.top, dc = c - first;
                         bool letter_cell = dr >= 0 && dr < 6 && dc >= 0 && dc <= 8 && dc % 2 == 0;
-                        if (!letter_cell) {
+                        if (dr == 1 && dc > 0 && dc < 8 && dc % 2) {
+                            // The across word brings its own blanks.
+                            EXPECT_EQ(cell.ch, ' ') << r << "," << c;
+                            EXPECT_EQ(cell.fg, 14) << r << "," << c;
+                        } else if (!letter_cell) {
                             EXPECT_EQ(cell.ch, '.') << r << "," << c;
                             EXPECT_EQ(cell.fg, 5) << r << "," << c;
                         } else if (char x = crossword(dr, dc / 2)) {

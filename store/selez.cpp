@@ -94,8 +94,7 @@ void show_entry(Console& con, int N, std::string name, const std::string& time,
     con.color_fg(N == 1 ? 15 : N <= 5 ? 14 : 10);
     con.locate(N + 4, 17);
     con.print(num_text(N) + "\xF8 " + name + repeat(".", room - len(name)));
-    int at = 56 - len(time);
-    con.tab(at < 1 ? 1 : at);
+    con.tab(56 - len(time));
     con.print(minutes + "," + seconds);
     con.tab(58);
     con.print_line("Minuti");

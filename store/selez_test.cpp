@@ -239,6 +239,24 @@ TEST(Selez, SlowTimeIsDroppedAndTimesAreNormalised) {
     EXPECT_TRUE(ScreenHas(t.scr(), 14, 17, row(" 10", "J", 29, "13,00"), 10));
 }
 
+TEST(Selez, DeliveredRecordsFiles) {
+    for (int tipo : {1, 6}) {
+        SCOPED_TRACE(tipo);
+        TestWorld w;
+        Stato s;
+        s.TIPO2 = tipo;
+        s.NOMSELEZ = tipo < 6 ? "tempo.max" : "tempo2.max";
+        w.put_data_file(s.NOMSELEZ);
+        w.type("Zoe").keys(key::enter).keys(key::enter);
+        SELEZ(s, w.con, 1260, 0);
+        EXPECT_EQ(w.file(s.NOMSELEZ), records(placeholders_from({{"Zoe", "1260"}})));
+        EXPECT_TRUE(ScreenHas(w.con.screen(), 5, 17, row(" 1", "Zoe", 28, "12,60"), 15));
+        for (int r = 6; r <= 14; ++r) {
+            EXPECT_TRUE(ScreenHas(w.con.screen(), r, 52, "--,--"));
+        }
+    }
+}
+
 TEST(Selez, ShortOrMissingRecordsFileStops) {
     for (bool missing : {false, true}) {
         SCOPED_TRACE(missing);
