@@ -20,8 +20,10 @@ struct Nome {
 
 // Each list is in the order Enter steps through it.
 constexpr Nome kIM[] = {{1, "Si", "Si", 15}, {2, "No", "No", 7}};
-constexpr Nome kFO[] = {
-    {0, "Nero", "Nero ", 7}, {1, "Blu", "Blu  ", 3}, {6, "Beige", "Beige", 6}, {4, "Rosso", "Rosso", 12}};
+constexpr Nome kFO[] = {{0, "Nero", "Nero ", 7},
+                        {1, "Blu", "Blu  ", 3},
+                        {6, "Beige", "Beige", 6},
+                        {4, "Rosso", "Rosso", 12}};
 constexpr Nome kFR[] = {{1, "Blu", "Blu   ", 3},
                         {10, "Verde", "Verde ", 10},
                         {11, "Celeste", "Celeste", 11},
@@ -127,54 +129,54 @@ void write_tpo(Console& con, int16_t TPO, const std::string& tail) {
 // Enter on the row of PP.
 void change(Stato& s, Console& con, int PP) {
     switch (PP) {
-    case 5:
-        s.IM = s.IM + 1;
-        if (s.IM == 3) s.IM = 1;
-        con.locate(5, 43);
-        write_name(con, kIM, s.IM, true);
-        con.tone(2200, 0.6);
-        return;
-    case 7:
-        con.locate(7, 37);
-        step(con, kFO, s.FO);
-        break;
-    case 9:
-        con.locate(9, 46);
-        step(con, kFR, s.FR);
-        // The panel never turns the colour of its letters.
-        if (s.FR == 0 && s.CC == 0) {
-            s.FR = 1;
+        case 5:
+            s.IM = s.IM + 1;
+            if (s.IM == 3) s.IM = 1;
+            con.locate(5, 43);
+            write_name(con, kIM, s.IM, true);
+            con.tone(2200, 0.6);
+            return;
+        case 7:
+            con.locate(7, 37);
+            step(con, kFO, s.FO);
+            break;
+        case 9:
             con.locate(9, 46);
-            write_name(con, kFR, s.FR, true);
-        }
-        if (s.FR == 1 && s.CC == 1) {
-            s.FR = 10;
-            con.locate(9, 46);
-            write_name(con, kFR, s.FR, true);
-        }
-        break;
-    case 11:
-        s.CR = s.CR + 1;
-        if (s.CR == 5) s.CR = 1;
-        con.locate(11, 48);
-        COLORCR(con, s.CR);
-        break;
-    case 13:
-        s.CC = s.CC + 1;
-        if (s.CC == 5) s.CC = 0;
-        if (s.FR == 0 && s.CC == 0) s.CC = 1;
-        if (s.FR == 1 && s.CC == 1) s.CC = 2;
-        con.locate(13, 50);
-        COLORCC(con, s.CC);
-        break;
-    case 15:
-        s.TPO = s.TPO + 1;
-        if (s.TPO == 31) s.TPO = 5;
-        write_tpo(con, s.TPO, " ");
-        con.tone(2000, 0.6);
-        return;
-    default:
-        return;
+            step(con, kFR, s.FR);
+            // The panel never turns the colour of its letters.
+            if (s.FR == 0 && s.CC == 0) {
+                s.FR = 1;
+                con.locate(9, 46);
+                write_name(con, kFR, s.FR, true);
+            }
+            if (s.FR == 1 && s.CC == 1) {
+                s.FR = 10;
+                con.locate(9, 46);
+                write_name(con, kFR, s.FR, true);
+            }
+            break;
+        case 11:
+            s.CR = s.CR + 1;
+            if (s.CR == 5) s.CR = 1;
+            con.locate(11, 48);
+            COLORCR(con, s.CR);
+            break;
+        case 13:
+            s.CC = s.CC + 1;
+            if (s.CC == 5) s.CC = 0;
+            if (s.FR == 0 && s.CC == 0) s.CC = 1;
+            if (s.FR == 1 && s.CC == 1) s.CC = 2;
+            con.locate(13, 50);
+            COLORCC(con, s.CC);
+            break;
+        case 15:
+            s.TPO = s.TPO + 1;
+            if (s.TPO == 31) s.TPO = 5;
+            write_tpo(con, s.TPO, " ");
+            con.tone(2000, 0.6);
+            return;
+        default:
+            return;
     }
     con.tone(2200, 0.6);
     PUZZLE(con, s.FO, s.CR, s.FR, s.CC);
@@ -290,10 +292,10 @@ int PUZZLE(Console& con, int16_t& FOND, int16_t& COR, int16_t& FON, int16_t& CAR
         const char* text;
     };
     static const Found kFound[] = {
-        {6, 62, "A E R E O"}, {7, 11, "8 9 3 2"}, {9, 11, "1"},  {10, 13, "9"}, {11, 15, "2"},
+        {6, 62, "A E R E O"}, {7, 11, "8 9 3 2"},  {9, 11, "1"},       {10, 13, "9"}, {11, 15, "2"},
         {12, 17, "8"},        {16, 64, "D A D O"}, {16, 7, "1 7 5 2"}, {11, 70, "V"}, {12, 70, "I"},
-        {13, 70, "N"},        {14, 70, "O"},       {9, 7, "6"},  {10, 7, "0"},  {11, 7, "5"},
-        {12, 7, "2"},         {13, 7, "1"},        {9, 64, "A"}, {10, 64, "M"}, {11, 64, "O"},
+        {13, 70, "N"},        {14, 70, "O"},       {9, 7, "6"},        {10, 7, "0"},  {11, 7, "5"},
+        {12, 7, "2"},         {13, 7, "1"},        {9, 64, "A"},       {10, 64, "M"}, {11, 64, "O"},
         {12, 64, "R"},        {13, 64, "E"}};
     con.color(FON, ink);
     for (const Found& f : kFound) {

@@ -37,7 +37,9 @@ struct SettingsWorld {
     Stato s;
 };
 
-std::vector<std::string> times(int n, const std::string& k) { return std::vector<std::string>(n, k); }
+std::vector<std::string> times(int n, const std::string& k) {
+    return std::vector<std::string>(n, k);
+}
 std::vector<std::string> operator+(std::vector<std::string> a, const std::vector<std::string>& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
@@ -56,7 +58,8 @@ void expect_samples(const Screen& scr, const Stato& s) {
         EXPECT_TRUE(ScreenHas(scr, 5, 60 - off, "\xDB" + repeat("\xDF", 13) + "\xDB", s.CR, panel));
         EXPECT_TRUE(ScreenHas(scr, 11, 60 - off, "\xDB", s.CR, panel));
         EXPECT_TRUE(ScreenHas(scr, 11, 74 - off, "\xDB", s.CR, panel));
-        EXPECT_TRUE(ScreenHas(scr, 17, 60 - off, "\xDB" + repeat("\xDC", 13) + "\xDB", s.CR, panel));
+        EXPECT_TRUE(
+            ScreenHas(scr, 17, 60 - off, "\xDB" + repeat("\xDC", 13) + "\xDB", s.CR, panel));
     }
     // Plain letters and digits, and the found ones in inverse.
     EXPECT_TRUE(ScreenHas(scr, 7, 62, "B N O R L L", ink, panel));
@@ -170,8 +173,8 @@ TEST(SettingsScreen, EnterStepsEachSetting) {
         {"riquadro 0 to 1", "1,1,3,3,12", "1", 2, 5, &Stato::FR, 1, 9, 46, "Blu   ", 3},
         {"riquadro skips black under black", "1,7,3,0,12", "1", 2, 1, &Stato::FR, 1, 9, 46,
          "Blu   ", 3},
-        {"riquadro skips blue under blue", "1,0,3,1,12", "1", 2, 1, &Stato::FR, 10, 9, 46,
-         "Verde ", 10},
+        {"riquadro skips blue under blue", "1,0,3,1,12", "1", 2, 1, &Stato::FR, 10, 9, 46, "Verde ",
+         10},
         {"cornice 1 to 2", "1,10,1,3,12", "1", 3, 1, &Stato::CR, 2, 11, 48, "Verde  ", 2},
         {"cornice 2 to 3", "1,10,1,3,12", "1", 3, 2, &Stato::CR, 3, 11, 48, "Azzurro", 11},
         {"cornice 4 to 1", "1,10,4,3,12", "1", 3, 1, &Stato::CR, 1, 11, 48, "Blu    ", 1},
@@ -180,10 +183,10 @@ TEST(SettingsScreen, EnterStepsEachSetting) {
         {"caratteri 1 to 2", "1,10,3,1,12", "1", 4, 1, &Stato::CC, 2, 13, 50, "Beige", 6},
         {"caratteri 2 to 3", "1,10,3,2,12", "1", 4, 1, &Stato::CC, 3, 13, 50, "Verde", 10},
         {"caratteri 3 to 4", "1,10,3,3,12", "1", 4, 1, &Stato::CC, 4, 13, 50, "Rosso", 4},
-        {"caratteri skips black on black", "1,0,3,4,12", "1", 4, 1, &Stato::CC, 1, 13, 50,
-         "Blu  ", 3},
-        {"caratteri skips blue on blue", "1,1,3,0,12", "1", 4, 1, &Stato::CC, 2, 13, 50,
-         "Beige", 6},
+        {"caratteri skips black on black", "1,0,3,4,12", "1", 4, 1, &Stato::CC, 1, 13, 50, "Blu  ",
+         3},
+        {"caratteri skips blue on blue", "1,1,3,0,12", "1", 4, 1, &Stato::CC, 2, 13, 50, "Beige",
+         6},
         {"tempo up", "1,10,3,3,12", "1", 5, 1, &Stato::TPO, 13, 15, 49, " 13  ", 14},
         {"tempo 30 to 5", "1,10,3,3,30", "1", 5, 1, &Stato::TPO, 5, 15, 49, " 5  ", 14},
     };
@@ -242,7 +245,8 @@ TEST(SettingsScreen, SpaceSavesBothFiles) {
 TEST(SettingsScreen, NoKeepsTheFileButTheGameUsesTheChanges) {
     const std::string old = "1,10,3,3,12\r\n";
     SettingsWorld t(old, "1\r\n");
-    EXPECT_TRUE(t.run({key::enter, key::down, key::enter, key::up, key::up, key::enter, key::space}));
+    EXPECT_TRUE(
+        t.run({key::enter, key::down, key::enter, key::up, key::up, key::enter, key::space}));
     EXPECT_EQ(t.s.IM, 2);
     EXPECT_EQ(t.s.FO, 6);
     EXPECT_EQ(t.s.TPO, 13);
@@ -321,8 +325,8 @@ TEST(SettingsScreen, EscAndYesSaysGoodbye) {
 }
 
 TEST(SettingsScreen, MissingOrShortFileStops) {
-    for (auto [colori, impo] : {std::pair<const char*, const char*>{"1,10,3,3\r\n", "1\r\n"},
-                                {"1,10,3,3,12\r\n", ""}}) {
+    for (auto [colori, impo] :
+         {std::pair<const char*, const char*>{"1,10,3,3\r\n", "1\r\n"}, {"1,10,3,3,12\r\n", ""}}) {
         TestWorld w;
         w.put_file("colori.col", colori);
         if (*impo) w.put_file("impo.dxl", impo);

@@ -82,31 +82,29 @@ TEST(Selez, ViewShowsTheTableAndTakesTheClosingKeyWhole) {
     EXPECT_TRUE(ScreenHas(scr, 3, 31, "Primi dieci posti:", 14, 0));
     EXPECT_TRUE(ScreenHas(scr, 18, 30, spaces(22)));
     EXPECT_TRUE(ScreenHas(scr, 20, 30, spaces(22)));
-    EXPECT_TRUE(ScreenHas(scr, 24, 1, spaces(28) + "- Tramaparole di Parole -" + spaces(27), 14, 0));
+    EXPECT_TRUE(
+        ScreenHas(scr, 24, 1, spaces(28) + "- Tramaparole di Parole -" + spaces(27), 14, 0));
     EXPECT_TRUE(ScreenHas(scr, 25, 1, spaces(80), -1, 0));
 
     // Outer frame and panels.
-    EXPECT_TRUE(ScreenHas(scr, 1, 1,
-                          "\xC9" + repeat(kH, 9) + "\xCB" + repeat(kH, 58) + "\xCB" +
-                              repeat(kH, 9) + "\xBB",
-                          7, 0));
+    EXPECT_TRUE(ScreenHas(
+        scr, 1, 1,
+        "\xC9" + repeat(kH, 9) + "\xCB" + repeat(kH, 58) + "\xCB" + repeat(kH, 9) + "\xBB", 7, 0));
     for (int r = 2; r <= 22; ++r) {
         for (int c : {1, 11, 70, 80}) EXPECT_TRUE(ScreenHas(scr, r, c, "\xBA", 7, 0));
         EXPECT_TRUE(ScreenHas(scr, r, 2, spaces(9)));
         EXPECT_TRUE(ScreenHas(scr, r, 71, spaces(9)));
     }
-    EXPECT_TRUE(ScreenHas(scr, 23, 1,
-                          "\xC8" + repeat(kH, 9) + "\xCA" + repeat(kH, 58) + "\xCA" +
-                              repeat(kH, 9) + "\xBC",
-                          7, 0));
+    EXPECT_TRUE(ScreenHas(
+        scr, 23, 1,
+        "\xC8" + repeat(kH, 9) + "\xCA" + repeat(kH, 58) + "\xCA" + repeat(kH, 9) + "\xBC", 7, 0));
     // Table box standing on the two small boxes.
     EXPECT_TRUE(ScreenHas(scr, 2, 15, "\xC9" + repeat(kH, 50) + "\xBB", 2, 0));
     EXPECT_TRUE(ScreenHas(scr, 3, 15, "\xBA", 2, 0));
     EXPECT_TRUE(ScreenHas(scr, 14, 66, "\xBA", 2, 0));
-    EXPECT_TRUE(ScreenHas(scr, 15, 15,
-                          "\xCC" + repeat(kH, 9) + "\xCB" + repeat(kH, 30) + "\xCB" +
-                              repeat(kH, 9) + "\xB9",
-                          2, 0));
+    EXPECT_TRUE(ScreenHas(
+        scr, 15, 15,
+        "\xCC" + repeat(kH, 9) + "\xCB" + repeat(kH, 30) + "\xCB" + repeat(kH, 9) + "\xB9", 2, 0));
     for (int r = 16; r <= 21; ++r) {
         for (int c : {15, 25, 56, 66}) EXPECT_TRUE(ScreenHas(scr, r, c, "\xBA", 2, 0));
     }
@@ -213,8 +211,9 @@ TEST(Selez, EqualTimeRanksBelowTheStoredOne) {
     RecordsWorld t(placeholders_from({{"A", "0100"}, {"B", "0200"}, {"C", "0500"}, {"D", "0600"}}));
     t.w.type("new").keys(key::enter).keys("x");
     EXPECT_TRUE(t.run(500, 0));
-    EXPECT_EQ(t.file(), records(placeholders_from(
-                            {{"A", "0100"}, {"B", "0200"}, {"C", "0500"}, {"new", "0500"}, {"D", "0600"}})));
+    EXPECT_EQ(t.file(),
+              records(placeholders_from(
+                  {{"A", "0100"}, {"B", "0200"}, {"C", "0500"}, {"new", "0500"}, {"D", "0600"}})));
     EXPECT_TRUE(ScreenHas(t.scr(), 7, 17, row(" 3", "C", 30, "05,00"), 14));
     EXPECT_TRUE(ScreenHas(t.scr(), 8, 17, row(" 4", "new", 28, "05,00"), 14));
     EXPECT_TRUE(ScreenHas(t.scr(), 9, 17, row(" 5", "D", 30, "06,00"), 14));
