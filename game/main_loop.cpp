@@ -9,8 +9,6 @@
 
 namespace tp {
 
-namespace {
-
 // The settings and flag files are made with their delivered values when a player's
 // folder lacks them; word lists and records files are never made up.
 void ensure_delivered_files(Console& con) {
@@ -26,7 +24,9 @@ void ensure_delivered_files(Console& con) {
     make("contr.dt", {0});
 }
 
-}  // namespace
+std::string records_file(int TIPO2) { return TIPO2 < 6 ? "tempo.max" : "tempo2.max"; }
+
+bool earns_top_ten(const Stato& s) { return s.PERSO == 0 && (s.SCO == 0 || s.SCO >= s.TEM); }
 
 void main_loop(Stato& s, Console& con) {
     ensure_delivered_files(con);
@@ -45,9 +45,9 @@ void main_loop(Stato& s, Console& con) {
             // The search type is not saved: a resumed game keeps the last one chosen.
             LEGREGFILE(s, con, 1, "salva.dt");
         }
-        s.NOMSELEZ = s.TIPO2 < 6 ? "tempo.max" : "tempo2.max";
+        s.NOMSELEZ = records_file(s.TIPO2);
         GIOCO(s, con);
-        if (s.PERSO == 0 && (s.SCO == 0 || s.SCO >= s.TEM)) SELEZ(s, con, s.TEM, 0);
+        if (earns_top_ten(s)) SELEZ(s, con, s.TEM, 0);
         if (s.GI == "n") FINALE(s, con);
     }
 }
