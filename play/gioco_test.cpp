@@ -4,6 +4,7 @@
 
 #include "console/keys.h"
 #include "console/screen_assert.h"
+#include "play/gioco.h"
 #include "play/partita.h"
 #include "play/play_fixture.h"
 
@@ -207,6 +208,75 @@ TEST(PlayLoop, PauseStopsTheClockAndThenMovesDown) {
     EXPECT_FALSE(q.run());
     EXPECT_EQ(q.time_shown(), "10:00");
     EXPECT_EQ(q.s.MIN, 9);
+}
+
+}  // namespace
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// The whole game procedure with the delivered settings and records files.
+struct GiocoWorld {
+    TestWorld w;
+    Stato s;
+    GiocoWorld() {
+        for (const char* f : {"colori.col", "impo.dxl", "tempo.max"}) w.put_data_file(f);
+        w.put_file("colori.col", "4,11,3,3,12\r\n");
+        s.NOMSELEZ = "tempo.max";
+        s.TIPO2 = 1;
+        s.PERSO = 0;
+        testing_play::make_puzzle(s);
+    }
+    bool run() {
+        try {
+            GIOCO(s, w.con);
+            return true;
+        } catch (const ScriptEnded&) {
+            return false;
+        }
+    }
+};
+
+TEST(Gioco, SettingsThenPlayThenBackToTheMenu) {
+    GiocoWorld p;
+    p.w.keys(" ", 0.5);
+    p.w.keys(key::esc, 10);
+    p.w.keys("s", 0.5);
+    EXPECT_TRUE(p.run());
+    EXPECT_EQ(p.s.PERSO, 1);
+    EXPECT_EQ(p.s.GI, "");
+    EXPECT_EQ(p.s.TPO, 12);
+    EXPECT_EQ(p.s.MIN, 12);
+    EXPECT_EQ(p.w.file("colori.col"), "4,11,3,3,12\r\n");
+    const Screen& sc = p.w.con.screen();
+    EXPECT_TRUE(ScreenHas(sc, 4, 5, "C", 10, 3));  // letters light green on cyan
+    EXPECT_TRUE(ScreenHas(sc, 5, 61, "Vai al Men\xA3?(S/N):", 15, 4));
+    EXPECT_TRUE(ScreenHas(sc, 5, 42, "Tempo: 12:5"));
+}
+
+TEST(Gioco, TopTenTableAndRebuild) {
+    GiocoWorld p;
+    p.w.keys(" ", 0.5);
+    p.w.keys(key::right, 8);  // (1, 2)
+    p.w.keys(key::f1, 1);
+    p.w.keys("x", 1);         // closes the table
+    p.w.keys(key::esc, 1);
+    EXPECT_FALSE(p.run());
+    const Screen& sc = p.w.con.screen();
+    EXPECT_TRUE(ScreenHas(sc, 2, 50, "T R A M A P A R O L E", 15, 4));
+    EXPECT_TRUE(ScreenHas(sc, 11, 44, "CASA", 10, 4));
+    EXPECT_TRUE(ScreenHas(sc, 25, 15, "- Nessuno -", 7, 4));
+    EXPECT_TRUE(ScreenHas(sc, 2, 77, "Z", 14, 4));
+    EXPECT_EQ(p.w.con.screen().at(5, 49).ch, '1');  // the clock wrote again
+    // The quiet confirmation of a new game: the empty-text tone, no refusal tone.
+    int t300 = 0, t40 = 0;
+    for (const SoundEvent& e : p.w.con.sounds()) {
+        t300 += e.freq == 300 ? 1 : 0;
+        t40 += e.freq == 40 ? 1 : 0;
+    }
+    EXPECT_EQ(t300, 1);
+    EXPECT_EQ(t40, 0);
 }
 
 }  // namespace
