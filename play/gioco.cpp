@@ -28,9 +28,9 @@ struct Move {
     int colour;
 };
 // Indexed by direction code.
-const Move kMoves[9] = {{0, 0, 0},           {'M', 26, 15}, {'K', 27, 15},
-                        {'H', 24, 14},       {'P', 25, 14}, {'\x8d', 24, 12},
-                        {'T', 26, 13},       {'\x91', 25, 12}, {'S', 27, 13}};
+const Move kMoves[9] = {{0, 0, 0},     {'M', 26, 15},    {'K', 27, 15},
+                        {'H', 24, 14}, {'P', 25, 14},    {'\x8d', 24, 12},
+                        {'T', 26, 13}, {'\x91', 25, 12}, {'S', 27, 13}};
 
 void sound_switch(Partita& g, std::string& key) {
     Stato& s = g.s;

@@ -1,10 +1,11 @@
+#include "play/gioco.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "console/keys.h"
 #include "console/screen_assert.h"
-#include "play/gioco.h"
 #include "play/partita.h"
 #include "play/play_fixture.h"
 
@@ -19,15 +20,23 @@ TEST(PlayLoop, CursorMovesAndClampsAtEdgesAndCorners) {
         std::string key;
         int want_nb, want_na, pj, arrow, colour;
     } cases[] = {
-        {5, 5, key::right, 5, 6, 1, 26, 15},     {5, 5, "m", 5, 6, 1, 26, 15},
-        {5, 5, key::left, 5, 4, 2, 27, 15},      {5, 5, "K", 5, 4, 2, 27, 15},
-        {5, 5, "h", 4, 5, 3, 24, 14},            {5, 5, key::down, 6, 5, 4, 25, 14},
-        {5, 5, key::ctrl_up, 4, 6, 5, 24, 12},   {5, 5, "t", 6, 6, 6, 26, 13},
-        {5, 5, key::ctrl_down, 6, 4, 7, 25, 12}, {5, 5, key::del, 4, 4, 8, 27, 13},
-        {1, 5, key::up, 1, 5, 3, 24, 14},        {1, 5, key::ctrl_up, 1, 6, 5, 24, 12},
-        {1, 5, key::ctrl_left, 1, 4, 8, 27, 13}, {5, 17, key::right, 5, 17, 1, 26, 15},
+        {5, 5, key::right, 5, 6, 1, 26, 15},
+        {5, 5, "m", 5, 6, 1, 26, 15},
+        {5, 5, key::left, 5, 4, 2, 27, 15},
+        {5, 5, "K", 5, 4, 2, 27, 15},
+        {5, 5, "h", 4, 5, 3, 24, 14},
+        {5, 5, key::down, 6, 5, 4, 25, 14},
+        {5, 5, key::ctrl_up, 4, 6, 5, 24, 12},
+        {5, 5, "t", 6, 6, 6, 26, 13},
+        {5, 5, key::ctrl_down, 6, 4, 7, 25, 12},
+        {5, 5, key::del, 4, 4, 8, 27, 13},
+        {1, 5, key::up, 1, 5, 3, 24, 14},
+        {1, 5, key::ctrl_up, 1, 6, 5, 24, 12},
+        {1, 5, key::ctrl_left, 1, 4, 8, 27, 13},
+        {5, 17, key::right, 5, 17, 1, 26, 15},
         {19, 17, key::ctrl_right, 19, 17, 6, 26, 13},
-        {19, 1, key::ctrl_down, 19, 1, 7, 25, 12}, {1, 1, key::ctrl_left, 1, 1, 8, 27, 13},
+        {19, 1, key::ctrl_down, 19, 1, 7, 25, 12},
+        {1, 1, key::ctrl_left, 1, 1, 8, 27, 13},
         {1, 17, key::ctrl_up, 1, 17, 5, 24, 12},
     };
     for (const Case& c : cases) {
@@ -260,7 +269,7 @@ TEST(Gioco, TopTenTableAndRebuild) {
     p.w.keys(" ", 0.5);
     p.w.keys(key::right, 8);  // (1, 2)
     p.w.keys(key::f1, 1);
-    p.w.keys("x", 1);         // closes the table
+    p.w.keys("x", 1);  // closes the table
     p.w.keys(key::esc, 1);
     EXPECT_FALSE(p.run());
     const Screen& sc = p.w.con.screen();

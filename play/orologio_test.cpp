@@ -159,8 +159,10 @@ TEST(GameClock, TracksMoveAsIfEveryPassRan) {
             scroll_draw(ref.g, scroll_tick(ref.g));
             if (i >= k - 1) want[i - (k - 1)] = ref.w.text(1, 1, 38) + "|" + ref.w.text(7, 42, 36);
         }
-        EXPECT_TRUE(got == want[0] || got == want[1])
-            << k << "\n" << got << "\n" << want[0] << "\n" << want[1];
+        EXPECT_TRUE(got == want[0] || got == want[1]) << k << "\n"
+                                                      << got << "\n"
+                                                      << want[0] << "\n"
+                                                      << want[1];
     }
 }
 

@@ -71,13 +71,15 @@ TEST(WordCheck, RefusedSelections) {
     struct Case {
         const char* what;
         std::vector<std::string> keys;  // from (2, 1), sound on
-        std::vector<int> tones;          // tones sounded by the confirmation
+        std::vector<int> tones;         // tones sounded by the confirmation
     };
     std::vector<Case> cases = {
         {"empty", {key::space}, {300, 40}},
         {"short word out of order", {}, {300, 40}},
-        {"bent", {key::right, key::enter, key::enter, key::down, key::left, key::left, key::enter,
-                  key::space}, {300, 40}},
+        {"bent",
+         {key::right, key::enter, key::enter, key::down, key::left, key::left, key::enter,
+          key::space},
+         {300, 40}},
         {"long word too short", {}, {40}},
     };
     // CASA from its end: A S A C.

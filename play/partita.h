@@ -26,9 +26,9 @@ struct Partita {
     Console& con;
 
     std::string SOML = "* TRAMAPAROLE 4.1 *";  // title track text
-    std::string ELE;                            // caption track text
-    std::string PRIMO, PRITEM;                  // name and time of the best record
-    int16_t colore = 0;                         // grid letter colour derived from CC
+    std::string ELE;                           // caption track text
+    std::string PRIMO, PRITEM;                 // name and time of the best record
+    int16_t colore = 0;                        // grid letter colour derived from CC
 
     // Cursor: grid row and column, direction of the last move.
     int NB = 1, NA = 1, PJ = 0;
@@ -57,8 +57,8 @@ struct Partita {
     std::string ELR, EL2;
 
     // Pacing of the loop.
-    double fine_passo = 0;   // monotonic time at the end of the last pass run
-    bool subito = true;      // the next pass changes the screen: run it one pass later
+    double fine_passo = 0;      // monotonic time at the end of the last pass run
+    bool subito = true;         // the next pass changes the screen: run it one pass later
     bool ultimo_passo = false;  // the last scroll tick was a step
 };
 

@@ -16,11 +16,25 @@ namespace tp::testing_play {
 
 // Entry k of the list: two words of each length 4 to 12. Entry 8 uses only
 // letters of entry 7, so crediting by letters alone would take the wrong one.
-inline const char* const kWords[19] = {
-    "",          "CASA",        "ORSO",        "PIANO",        "MONTE",
-    "STRADA",    "GIORNO",      "CAMMINO",     "MANCINO",      "TRAMONTO",
-    "PAROLINE",  "PRIMAVERA",   "CARTOLINA",   "BICICLETTA",   "CIOCCOLATO",
-    "VOCABOLARIO", "TEMPORALONE", "ASSICURATORE", "MERAVIGLIOSO"};
+inline const char* const kWords[19] = {"",
+                                       "CASA",
+                                       "ORSO",
+                                       "PIANO",
+                                       "MONTE",
+                                       "STRADA",
+                                       "GIORNO",
+                                       "CAMMINO",
+                                       "MANCINO",
+                                       "TRAMONTO",
+                                       "PAROLINE",
+                                       "PRIMAVERA",
+                                       "CARTOLINA",
+                                       "BICICLETTA",
+                                       "CIOCCOLATO",
+                                       "VOCABOLARIO",
+                                       "TEMPORALONE",
+                                       "ASSICURATORE",
+                                       "MERAVIGLIOSO"};
 
 // Where a word stands: its first cell and the direction code of its letters.
 struct Place {
@@ -71,8 +85,8 @@ inline std::string records(const std::string& first_name, const std::string& fir
 }
 
 inline std::string move_key(int code) {
-    static const std::string* keys[9] = {nullptr,         &key::right,     &key::left,
-                                         &key::up,        &key::down,      &key::ctrl_up,
+    static const std::string* keys[9] = {nullptr,          &key::right,     &key::left,
+                                         &key::up,         &key::down,      &key::ctrl_up,
                                          &key::ctrl_right, &key::ctrl_down, &key::ctrl_left};
     return *keys[code];
 }

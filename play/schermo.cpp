@@ -26,13 +26,15 @@ void list_place(int k, int& row, int& col) {
 
 void draw_title_bar(Console& con, int16_t FO) {
     con.color(2, FO);
-    at(con, 1, 40, "\xC9" + repeat(kH, 3) + "\xBB   \xC9" + repeat(kH, 23) + "\xBB  \xC9" +
-                       repeat(kH, 3) + "\xBB");
+    at(con, 1, 40,
+       "\xC9" + repeat(kH, 3) + "\xBB   \xC9" + repeat(kH, 23) + "\xBB  \xC9" + repeat(kH, 3) +
+           "\xBB");
     at(con, 2, 40, "\xBA   \xBA   \xBA");
     con.tab(72);
     con.print("\xBA  \xBA   \xBA");
-    at(con, 3, 40, "\xC8" + repeat(kH, 3) + "\xBC   \xC8" + repeat(kH, 23) + "\xBC  \xC8" +
-                       repeat(kH, 3) + "\xBC");
+    at(con, 3, 40,
+       "\xC8" + repeat(kH, 3) + "\xBC   \xC8" + repeat(kH, 23) + "\xBC  \xC8" + repeat(kH, 3) +
+           "\xBC");
     con.color(11, FO);
     at(con, 2, 41, "< >");
     con.color(10, FO);
@@ -62,11 +64,12 @@ void draw_panel(Partita& g) {
 
 void draw_boxes(Console& con, int16_t FO) {
     con.color(2, FO);
-    const std::string band = "\xBA" + spaces(11) + "\xBA" + spaces(11) + "\xBA" + spaces(14) + "\xBA";
-    const std::string divider = "\xCC" + repeat(kH, 11) + "\xCE" + repeat(kH, 11) + "\xCE" +
-                                repeat(kH, 14) + "\xB9";
-    at(con, 8, 40, "\xCC" + repeat(kH, 11) + "\xCB" + repeat(kH, 11) + "\xCB" + repeat(kH, 14) +
-                       "\xB9");
+    const std::string band =
+        "\xBA" + spaces(11) + "\xBA" + spaces(11) + "\xBA" + spaces(14) + "\xBA";
+    const std::string divider =
+        "\xCC" + repeat(kH, 11) + "\xCE" + repeat(kH, 11) + "\xCE" + repeat(kH, 14) + "\xB9";
+    at(con, 8, 40,
+       "\xCC" + repeat(kH, 11) + "\xCB" + repeat(kH, 11) + "\xCB" + repeat(kH, 14) + "\xB9");
     for (int top : {9, 14, 19}) {
         for (int r = top; r < top + 4; ++r) at(con, r, 40, band);
         at(con, top + 4, 40, divider);
@@ -88,8 +91,9 @@ void draw_boxes(Console& con, int16_t FO) {
     con.print("\xBA");
     con.tab(79);
     con.print("\xBA");
-    at(con, 25, 1, spaces(39) + "\xC8" + repeat(kH, 11) + "\xCA" + repeat(kH, 11) + "\xCA" +
-                       repeat(kH, 14) + "\xBC ");
+    at(con, 25, 1,
+       spaces(39) + "\xC8" + repeat(kH, 11) + "\xCA" + repeat(kH, 11) + "\xCA" + repeat(kH, 14) +
+           "\xBC ");
 }
 
 void draw_record_line(Partita& g) {
@@ -102,8 +106,10 @@ void draw_record_line(Partita& g) {
     }
     int n = len(g.PRIMO) + len(g.PRITEM);
     std::string t = g.PRITEM;
-    if (len(t) == 4) t = left(t, 2) + "," + right(t, 2);
-    else if (len(t) == 3) t = left(t, 1) + "," + right(t, 2);
+    if (len(t) == 4)
+        t = left(t, 2) + "," + right(t, 2);
+    else if (len(t) == 3)
+        t = left(t, 1) + "," + right(t, 2);
     int shift = 0;
     if (n > 16) shift = 3;
     if (n > 18) shift = 6;
@@ -135,9 +141,12 @@ void draw_clock_and_headings(Partita& g) {
     con.color(14, s.FO);
     at(con, 5, 42, "Tempo:");
     std::string minutes;
-    if (s.SALVA == 0) minutes = num_text(s.TPO);
-    else if (s.MIN >= 0 && s.MIN < 10) minutes = " 0" + right(num_text(s.MIN), 1);
-    else minutes = num_text(s.MIN);
+    if (s.SALVA == 0)
+        minutes = num_text(s.TPO);
+    else if (s.MIN >= 0 && s.MIN < 10)
+        minutes = " 0" + right(num_text(s.MIN), 1);
+    else
+        minutes = num_text(s.MIN);
     con.color(10, s.FO);
     at(con, 5, 48, minutes);
     at(con, 5, 51, ":00 min.");
@@ -200,8 +209,10 @@ void VISGRIGLIA(Stato& s, Console& con, int16_t CC, int16_t FR) {
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {
             if (s.CUL[r][c] == 1) s.CUL[r][c] = 2;
-            if (s.CUL[r][c] == 2) con.color(FR, CC);
-            else con.color(CC, FR);
+            if (s.CUL[r][c] == 2)
+                con.color(FR, CC);
+            else
+                con.color(CC, FR);
             at(con, r + 2, 2 * c + 1, s.RI[r][c]);
             // Between two marked neighbours the gaps take this cell's colours.
             if (c >= 2 && c <= 16 && s.CUL[r][c - 1] != 0 && s.CUL[r][c + 1] != 0) {

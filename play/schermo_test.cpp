@@ -39,19 +39,24 @@ TEST(PlayScreen, WordsBuild) {
     EXPECT_TRUE(ScreenHas(sc, 4, 5, "C", 1, 7));
     EXPECT_TRUE(ScreenHas(sc, 3, 36, " \xDB\xDB", -1, -1));
     // Boxes.
-    EXPECT_TRUE(ScreenHas(sc, 4, 40, "\xC9" + repeat(H, 19) + "\xCB" + repeat(H, 18) + "\xBB", 2, 1));
+    EXPECT_TRUE(
+        ScreenHas(sc, 4, 40, "\xC9" + repeat(H, 19) + "\xCB" + repeat(H, 18) + "\xBB", 2, 1));
     EXPECT_TRUE(ScreenHas(sc, 6, 40, "\xCC" + repeat(H, 19) + "\xCA" + repeat(H, 18) + "\xB9", 2));
-    EXPECT_TRUE(ScreenHas(sc, 8, 40, "\xCC" + repeat(H, 11) + "\xCB" + repeat(H, 11) + "\xCB" +
-                                         repeat(H, 14) + "\xB9", 2));
+    EXPECT_TRUE(ScreenHas(
+        sc, 8, 40,
+        "\xCC" + repeat(H, 11) + "\xCB" + repeat(H, 11) + "\xCB" + repeat(H, 14) + "\xB9", 2));
     for (int row : {13, 18, 23}) {
-        EXPECT_TRUE(ScreenHas(sc, row, 40, "\xCC" + repeat(H, 11) + "\xCE" + repeat(H, 11) + "\xCE" +
-                                               repeat(H, 14) + "\xB9", 2));
+        EXPECT_TRUE(ScreenHas(
+            sc, row, 40,
+            "\xCC" + repeat(H, 11) + "\xCE" + repeat(H, 11) + "\xCE" + repeat(H, 14) + "\xB9", 2));
     }
     EXPECT_TRUE(ScreenHas(sc, 5, 60, "\xBA"));
     EXPECT_TRUE(ScreenHas(sc, 5, 79, "\xBA"));
-    EXPECT_TRUE(ScreenHas(sc, 10, 40, "\xBA" + spaces(11) + "\xBA" + spaces(11) + "\xBA" + spaces(14) + "\xBA"));
-    EXPECT_TRUE(ScreenHas(sc, 25, 40, "\xC8" + repeat(H, 11) + "\xCA" + repeat(H, 11) +
-                                         "\xCA" + repeat(H, 14) + "\xBC ", 2, 1));
+    EXPECT_TRUE(ScreenHas(
+        sc, 10, 40, "\xBA" + spaces(11) + "\xBA" + spaces(11) + "\xBA" + spaces(14) + "\xBA"));
+    EXPECT_TRUE(ScreenHas(
+        sc, 25, 40,
+        "\xC8" + repeat(H, 11) + "\xCA" + repeat(H, 11) + "\xCA" + repeat(H, 14) + "\xBC ", 2, 1));
     EXPECT_TRUE(ScreenHas(sc, 25, 26, spaces(14), -1, 1));
     // Hints, record line for an empty table.
     EXPECT_TRUE(ScreenHas(sc, 24, 40, "\xBA <P>=pausa \xBA<Esc>=Men\xA3 \xBA <F1>=Top Ten \xBA"));
