@@ -29,8 +29,8 @@ void repaint_refused(Partita& g) {
 // Every position of the selection holds a character that occurs in the word.
 int letters_in(const std::string& sel, int n, const std::string& word) {
     int count = 0;
-    for (int p = 1; p <= n; ++p) {
-        if (word.find(mid(sel, p, 1)) != std::string::npos) ++count;
+    for (int p = 1; p <= n && p <= len(sel); ++p) {
+        if (word.find(sel[p - 1]) != std::string::npos) ++count;
     }
     return count;
 }
