@@ -103,13 +103,24 @@ TEST(PlayLoop, SaveKeyThenMovesUpLeft) {
     EXPECT_TRUE(p.played("P1P1"));
 }
 
-TEST(PlayLoop, SaveKeyWritesTheSavedGame) {
+TEST(PlayLoop, SaveWhileSelecting) {
     PlayWorld p;
     p.ready();
+    p.g.NB = 2;
+    p.g.NA = 1;
+    ASSERT_TRUE(p.passes({key::right, key::enter, key::enter}));
+    p.g.NB = 10;
     ASSERT_TRUE(play_pass(p.g, "S"));
     if (!p.w.has_file("contr.dt")) GTEST_SKIP() << "saved game not built yet";
     EXPECT_EQ(p.w.file("contr.dt"), "1\r\n");
     EXPECT_TRUE(p.w.has_file("salva.dt"));
+    // The marks are released, the selection and its white letters stay.
+    EXPECT_EQ(p.s.CUL[2][2], 0);
+    EXPECT_EQ(p.s.CUL[2][3], 0);
+    EXPECT_EQ(p.g.SOM, "CA");
+    EXPECT_EQ(p.g.TY, 2);
+    EXPECT_TRUE(ScreenHas(p.w.con.screen(), 4, 5, "C", 15, 7));
+    EXPECT_TRUE(ScreenHas(p.w.con.screen(), 4, 7, "A", 15, 7));
 }
 
 TEST(PlayLoop, MenuQuestion) {
