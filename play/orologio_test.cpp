@@ -119,6 +119,24 @@ TEST(GameClock, TimeOut) {
     }
 }
 
+TEST(GameClock, ResumedInTheLastMinuteTimesOutAfter58Seconds) {
+    PlayWorld p;
+    p.s.SALVA = 1;
+    p.s.MIN = 0;
+    p.start();
+    p.key_at(p.sec(57), key::esc);
+    EXPECT_FALSE(p.run());
+    EXPECT_EQ(p.time_shown(), "00:03");
+    PlayWorld q;
+    q.s.SALVA = 1;
+    q.s.MIN = 0;
+    q.start();
+    q.key_at(q.sec(61), "s");
+    EXPECT_TRUE(q.run());
+    EXPECT_TRUE(ScreenHas(q.w.con.screen(), 5, 62, "Tempo scaduto !!"));
+    EXPECT_EQ(q.s.GI, "s");
+}
+
 TEST(GameClock, TemOfTheConfirmingPass) {
     struct Case {
         double e;
