@@ -1,0 +1,67 @@
+#!/bin/sh
+# Builds the fuzz targets and runs each for a while, under ASan and UBSan.
+# Usage: fuzz/run.sh [seconds per target] [target ...]
+#   default 30 seconds, every target (items music salva ...).
+#   fuzz/run.sh check [target ...]  replays the kept corpus and crash files only.
+# The corpus grows in fuzz/corpus/<target>/ and is merged down to a minimal set after
+# each run; a crashing input is written to fuzz/crashes/<target>-crash-<hash>.
+set -eu
+cd "$(dirname "$0")/.."
+
+if ! command -v clang++ >/dev/null 2>&1 ||
+   ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+    if [ "$(id -u)" = 0 ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq && apt-get install -y -qq clang libclang-rt-dev >/dev/null
+    else
+        echo "Needs clang and libFuzzer. Run as root: apt-get install -y clang libclang-rt-dev"
+        exit 1
+    fi
+fi
+
+mode=run
+secs=30
+case "${1:-}" in
+    check) mode=check; shift ;;
+    ''|*[!0-9]*) ;;
+    *) secs=$1; shift ;;
+esac
+
+make -s -j "$(nproc)" -f fuzz/Makefile
+
+if [ $# -eq 0 ]; then
+    set -- $(ls fuzz/*_fuzz.cpp | sed 's|fuzz/\(.*\)_fuzz.cpp|\1|')
+fi
+
+status=0
+mkdir -p fuzz/crashes
+for t in "$@"; do
+    bin=build/fuzz/${t}_fuzz
+    corpus=fuzz/corpus/$t
+    mkdir -p "$corpus"
+    crashes=$(ls fuzz/crashes/"$t"-* 2>/dev/null || true)
+    if [ "$mode" = check ]; then
+        echo "== $t: replaying corpus and crash files"
+        "$bin" -runs=0 "$corpus" >/dev/null 2>&1 || { echo "$t: corpus fails"; status=1; }
+        for f in $crashes; do
+            "$bin" "$f" >/dev/null 2>&1 || { echo "$t: $f still fails"; status=1; }
+        done
+        continue
+    fi
+    echo "== $t: $secs s"
+    log=build/fuzz/$t.log
+    if "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+        -print_final_stats=1 -artifact_prefix="fuzz/crashes/$t-" "$corpus" >"$log" 2>&1; then
+        :
+    else
+        echo "$t: CRASH, see $log and fuzz/crashes/"
+        status=1
+    fi
+    grep -E '^stat::number_of_executed_units|^stat::new_units_added' "$log" || true
+    # Keep only the inputs that add coverage.
+    tmp=build/fuzz/$t.merge
+    rm -rf "$tmp" && mkdir -p "$tmp"
+    "$bin" -merge=1 -max_len=16384 "$tmp" "$corpus" >/dev/null 2>&1 &&
+        rm -rf "$corpus" && mv "$tmp" "$corpus"
+done
+exit $status
