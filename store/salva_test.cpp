@@ -215,6 +215,8 @@ struct Damage {
     const char* message;  // part of the stop message
 };
 
+void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
+
 class SalvaDamageTest : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(SalvaDamageTest, StopsNamingTheFileAndLeavesTheGameAlone) {
@@ -264,6 +266,7 @@ const Damage kDamages[] = {
     {"FoundCountHigh", 342, "19,7,3,1", "line 342: words found"},
     {"FoundCountNegative", 342, "-1,7,3,1", "line 342: words found"},
     {"MinutesNegative", 342, "3,-1,3,1", "line 342: minutes left"},
+    {"MinutesPastTheClock", 342, "3,100,3,1", "line 342: minutes left"},
     {"ListCountHigh", 342, "3,7,19,1", "line 342: found words"},
     {"ListCountNegative", 342, "3,7,-2,1", "line 342: found words"},
     {"SoundTwo", 342, "3,7,3,2", "line 342: sound switch"},
@@ -271,7 +274,7 @@ const Damage kDamages[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, SalvaDamageTest, ::testing::ValuesIn(kDamages),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& p) { return std::string(p.param.name); });
 
 TEST(SalvaTest, MissingSavedGameStops) {
     TestWorld w;
