@@ -50,7 +50,9 @@ for t in "$@"; do
     fi
     echo "== $t: $secs s"
     log=build/fuzz/$t.log
-    if "$bin" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+    dict=
+    [ -f fuzz/$t.dict ] && dict=-dict=fuzz/$t.dict
+    if "$bin" $dict -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
         -print_final_stats=1 -artifact_prefix="fuzz/crashes/$t-" "$corpus" >"$log" 2>&1; then
         :
     else

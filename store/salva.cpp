@@ -36,9 +36,10 @@ int cell_line(int r, int c) { return kWords + (r - 1) * kCols + c; }
 constexpr int kCountsLine = kWords + kRows * kCols + 1;
 int found_line(int k) { return kCountsLine + k; }
 
+// No control characters, and no double quote: the text could not be saved again.
 bool printable(const std::string& t) {
     for (unsigned char ch : t) {
-        if (ch < 32 || ch == 127) return false;
+        if (ch < 32 || ch == 127 || ch == '"') return false;
     }
     return true;
 }
@@ -61,7 +62,7 @@ void check_word(Fault& f, int line, const std::string& w, const char* what) {
     if (static_cast<int>(w.size()) > kMaxWord) {
         f.note(line, std::string(what) + " longer than 12 characters");
     } else if (!printable(w)) {
-        f.note(line, std::string(what) + " holds a control character");
+        f.note(line, std::string(what) + " holds a control character or a quote");
     }
 }
 

@@ -270,6 +270,9 @@ const Damage kDamages[] = {
     {"ListCountHigh", 342, "3,7,19,1", "line 342: found words"},
     {"ListCountNegative", 342, "3,7,-2,1", "line 342: found words"},
     {"SoundTwo", 342, "3,7,3,2", "line 342: sound switch"},
+    // A quote in an unquoted item: found by fuzzing, it could not be saved again.
+    {"QuoteInFoundWord", 343, "1MARE\"", "line 343: found word holds a control character"},
+    {"ControlInWord", 5, "\"POR\tA\",0", "line 5: word holds a control character"},
     {"FoundWordTooLong", 344, "\"ABCDEFGHIJKLM\"", "line 344: found word longer than 12"},
 };
 
