@@ -83,7 +83,7 @@ void load(Stato& s, Console& con, const std::string& name) {
             g.CUL[r][c] = con.input_int();
             const int line = cell_line(r, c);
             if (g.RI[r][c].size() != 1 || !printable(g.RI[r][c])) {
-                f.note(line, "cell text is not one character");
+                f.note(line, "cell text is not one printable character");
             }
             if (g.LL[r][c] != 0) f.note(line, "cell value not 0");
             if (!in_range(g.CUL[r][c], 0, 2)) f.note(line, "cell mark not 0, 1 or 2");
