@@ -22,9 +22,8 @@ bool one_of(int v, std::initializer_list<int> values) {
 }
 
 void check_settings(const tp::Stato& s) {
-    if (!one_of(s.IM, {1, 2}) || !one_of(s.FO, {0, 1, 4, 6}) ||
-        !one_of(s.FR, {0, 1, 7, 10, 11}) || s.CR < 1 || s.CR > 4 || s.CC < 0 || s.CC > 4 ||
-        s.TPO < 5 || s.TPO > 30) {
+    if (!one_of(s.IM, {1, 2}) || !one_of(s.FO, {0, 1, 4, 6}) || !one_of(s.FR, {0, 1, 7, 10, 11}) ||
+        s.CR < 1 || s.CR > 4 || s.CC < 0 || s.CC > 4 || s.TPO < 5 || s.TPO > 30) {
         abort();
     }
 }
@@ -40,9 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     tp::TestWorld w;
     for (size_t i = 0; i < nkeys; ++i) {
         switch (bytes[1 + i] % 3) {
-            case 0: w.keys(tp::key::up); break;
-            case 1: w.keys(tp::key::down); break;
-            default: w.keys("\r"); break;
+            case 0:
+                w.keys(tp::key::up);
+                break;
+            case 1:
+                w.keys(tp::key::down);
+                break;
+            default:
+                w.keys("\r");
+                break;
         }
     }
     w.keys(" ");  // leaves the screen, or ends a stop message

@@ -12,8 +12,8 @@
 
 namespace {
 
-const char* const kFiles[6] = {"", "parole.dt", "parole2.dt", "parole3.dt", "parole4.dt",
-                               "parole5.dt"};
+const char* const kFiles[6] = {"",           "parole.dt",  "parole2.dt",
+                               "parole3.dt", "parole4.dt", "parole5.dt"};
 
 }  // namespace
 

@@ -16,11 +16,25 @@ namespace {
 // A game in progress: three words found, one word half selected, sound off.
 Stato game_in_progress() {
     Stato s;
-    const char* words[19] = {"",           "CASA",         "MARE",        "CANTO",
-                             "PORTA",      "STRADA",       "FINORA",      "CAMMINO",
-                             "TRAMITE",    "FINESTRA",     "BISCOTTO",    "CAMPANILE",
-                             "PASTICCIO",  "BICICLETTA",   "CALENDARIO",  "FRANCOBOLLO",
-                             "PRIMAVERILE", "SETTENTRIONE", "ELETTRICISTA"};
+    const char* words[19] = {"",
+                             "CASA",
+                             "MARE",
+                             "CANTO",
+                             "PORTA",
+                             "STRADA",
+                             "FINORA",
+                             "CAMMINO",
+                             "TRAMITE",
+                             "FINESTRA",
+                             "BISCOTTO",
+                             "CAMPANILE",
+                             "PASTICCIO",
+                             "BICICLETTA",
+                             "CALENDARIO",
+                             "FRANCOBOLLO",
+                             "PRIMAVERILE",
+                             "SETTENTRIONE",
+                             "ELETTRICISTA"};
     for (int u = 1; u <= 18; ++u) s.PAR2[u] = words[u];
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {
@@ -44,9 +58,9 @@ Stato game_in_progress() {
 ::testing::AssertionResult SameGame(const Stato& a, const Stato& b) {
     for (int u = 1; u <= 18; ++u) {
         if (a.PAR2[u] != b.PAR2[u] || a.UNC[u] != b.UNC[u]) {
-            return ::testing::AssertionFailure() << "word " << u << ": " << a.PAR2[u] << ","
-                                                 << a.UNC[u] << " vs " << b.PAR2[u] << ","
-                                                 << b.UNC[u];
+            return ::testing::AssertionFailure()
+                   << "word " << u << ": " << a.PAR2[u] << "," << a.UNC[u] << " vs " << b.PAR2[u]
+                   << "," << b.UNC[u];
         }
     }
     for (int r = 1; r <= 19; ++r) {
@@ -54,9 +68,9 @@ Stato game_in_progress() {
             if (a.RI[r][c] != b.RI[r][c] || a.LL[r][c] != b.LL[r][c] ||
                 a.CUL[r][c] != b.CUL[r][c]) {
                 return ::testing::AssertionFailure()
-                       << "cell " << r << "," << c << ": " << a.RI[r][c] << "," << a.LL[r][c]
-                       << "," << a.CUL[r][c] << " vs " << b.RI[r][c] << "," << b.LL[r][c]
-                       << "," << b.CUL[r][c];
+                       << "cell " << r << "," << c << ": " << a.RI[r][c] << "," << a.LL[r][c] << ","
+                       << a.CUL[r][c] << " vs " << b.RI[r][c] << "," << b.LL[r][c] << ","
+                       << b.CUL[r][c];
             }
         }
     }
