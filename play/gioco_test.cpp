@@ -109,18 +109,22 @@ TEST(PlayLoop, SaveWhileSelecting) {
     p.g.NB = 2;
     p.g.NA = 1;
     ASSERT_TRUE(p.passes({key::right, key::enter, key::enter}));
-    p.g.NB = 10;
-    ASSERT_TRUE(play_pass(p.g, "S"));
-    if (!p.w.has_file("contr.dt")) GTEST_SKIP() << "saved game not built yet";
+    ASSERT_TRUE(play_pass(p.g, "S"));  // then moves up-left
     EXPECT_EQ(p.w.file("contr.dt"), "1\r\n");
-    EXPECT_TRUE(p.w.has_file("salva.dt"));
-    // The marks are released, the selection and its white letters stay.
-    EXPECT_EQ(p.s.CUL[2][2], 0);
-    EXPECT_EQ(p.s.CUL[2][3], 0);
+    // The selected cells go to the file as plain; the selection in play goes on.
+    std::string saved = p.w.file("salva.dt");
+    EXPECT_NE(saved.find("\"ORSO\",0\r\n\"PIANO\",0\r\n"), std::string::npos);
+    EXPECT_NE(saved.find("\"Z\",0,0\r\n\"C\",0,0\r\n\"A\",0,0\r\n\"S\",0,0\r\n"),
+              std::string::npos);
     EXPECT_EQ(p.g.SOM, "CA");
-    EXPECT_EQ(p.g.TY, 2);
     EXPECT_TRUE(ScreenHas(p.w.con.screen(), 4, 5, "C", 15, 7));
     EXPECT_TRUE(ScreenHas(p.w.con.screen(), 4, 7, "A", 15, 7));
+    p.g.NB = 2;
+    p.g.NA = 4;
+    p.g.PJ = 1;
+    ASSERT_TRUE(p.passes({key::enter, key::enter, key::space}));
+    EXPECT_EQ(p.s.PANU, 1);
+    EXPECT_EQ(p.s.PARMEM[1], "CASA");
 }
 
 TEST(PlayLoop, MenuQuestion) {
