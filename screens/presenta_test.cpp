@@ -12,8 +12,8 @@
 namespace tp {
 namespace {
 
-// Fake times on the title screen's schedule: a key arriving at sweep_time(n) + a little
-// is read by step n (from 0) of the first round of sweeps.
+// Fake times on the title screen's schedule: step n (from 0) of the first round of sweeps
+// reads the keyboard at sweep_time(n), or as soon as a key arrives before then.
 constexpr double kFirstSweep = 39 * pace::idle_pass;
 double sweep_time(int step) { return kFirstSweep + step * pace::sweep_step; }
 constexpr double kHalfStep = pace::sweep_step / 2;
@@ -158,7 +158,7 @@ TEST(Presenta, UpperCaseLettersActOnlyAfterTheFirstSweep) {
     {
         // Read during sweep 2: starts a game; sweep 1 is complete, sweep 3 not begun.
         Title t(1);
-        t.w.backend.add_keys(sweep_time(68 + 10) + kHalfStep, "P");
+        t.w.backend.add_keys(sweep_time(68 + 10) - kHalfStep, "P");
         ASSERT_TRUE(t.run());
         EXPECT_EQ(t.s.SALVA, 1);
         EXPECT_TRUE(ScreenHas(t.sc(), 3, 7, "LE", 3, 0));
