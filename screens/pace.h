@@ -8,9 +8,9 @@ namespace tp {
 
 // Step times of the animations (seconds).
 namespace pace {
-constexpr double intro_step = 0.03;  // the running asterisks of the intro
-constexpr double sweep_step = 0.003; // one letter of a title sweep
-constexpr double idle_pass = 0.02;   // a title-loop pass between sweeps
+constexpr double intro_step = 0.03;   // the running asterisks of the intro
+constexpr double sweep_step = 0.003;  // one letter of a title sweep
+constexpr double idle_pass = 0.02;    // a title-loop pass between sweeps
 }  // namespace pace
 
 class Pace {

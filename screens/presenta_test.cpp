@@ -18,9 +18,7 @@ constexpr double kFirstSweep = 39 * pace::idle_pass;
 double sweep_time(int step) { return kFirstSweep + step * pace::sweep_step; }
 constexpr double kHalfStep = pace::sweep_step / 2;
 
-std::string edge(const char* l, int n, const char* r) {
-    return l + std::string(n, '\xCD') + r;
-}
+std::string edge(const char* l, int n, const char* r) { return l + std::string(n, '\xCD') + r; }
 
 // A title screen with the flag file holding `flag`.
 struct Title {
@@ -46,7 +44,9 @@ TEST(Presenta, DrawsTheFramesInstructionsAndMenu) {
     EXPECT_EQ(t.s.SALVA, 0);
     const Screen& sc = t.sc();
 
-    struct Frame { int top, bottom, c1, c2, fg; };
+    struct Frame {
+        int top, bottom, c1, c2, fg;
+    };
     for (Frame f : {Frame{1, 23, 1, 80, 2}, Frame{2, 7, 6, 75, 6}, Frame{18, 22, 6, 75, 6},
                     Frame{8, 17, 6, 75, 4}, Frame{10, 16, 8, 73, 2}}) {
         int inner = f.c2 - f.c1 - 1;
@@ -58,8 +58,10 @@ TEST(Presenta, DrawsTheFramesInstructionsAndMenu) {
         }
     }
     EXPECT_TRUE(ScreenHas(sc, 9, 30, "I S T R U Z I O N I:", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 11, 10, "Dovete riuscire a  scoprire le  diciotto parole che si trovano", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 12, 10, "nel riquadro  sulla  sinistra dello schermo." + std::string(18, ' '), 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 11, 10,
+                          "Dovete riuscire a  scoprire le  diciotto parole che si trovano", 14, 0));
+    EXPECT_TRUE(ScreenHas(
+        sc, 12, 10, "nel riquadro  sulla  sinistra dello schermo." + std::string(18, ' '), 14, 0));
     EXPECT_TRUE(ScreenHas(sc, 13, 10, "<Ctrl+S>", 11, 0));
     EXPECT_TRUE(ScreenHas(sc, 13, 18, "=Attiva - Disattiva Audio,", 14, 0));
     EXPECT_TRUE(ScreenHas(sc, 13, 44, "<frecce>", 11, 0));
@@ -130,14 +132,26 @@ TEST(Presenta, SweepsWriteTheTitleInTurningColours) {
     ASSERT_TRUE(t.run());
     const Screen& sc = t.sc();
     // Copies of the title, each in the colour of its slot: A 1, B 3, C 11.
-    struct Copy { int row, col, fg; };
+    struct Copy {
+        int row, col, fg;
+    };
     const Copy copies[] = {
         // Sweep 1 starts at the right with slot 1, then 2, then 0.
-        {3, 64, 3}, {3, 53, 11}, {3, 42, 1}, {21, 64, 3},
+        {3, 64, 3},
+        {3, 53, 11},
+        {3, 42, 1},
+        {21, 64, 3},
         // Sweep 2 starts at the left with slot 0.
-        {4, 7, 1}, {4, 18, 3}, {4, 29, 11}, {20, 7, 1},
+        {4, 7, 1},
+        {4, 18, 3},
+        {4, 29, 11},
+        {20, 7, 1},
         // Sweeps 3 and 4 turn the slots round: C, A, B.
-        {5, 64, 1}, {5, 53, 3}, {19, 64, 1}, {6, 7, 11}, {6, 18, 1},
+        {5, 64, 1},
+        {5, 53, 3},
+        {19, 64, 1},
+        {6, 7, 11},
+        {6, 18, 1},
     };
     for (Copy c : copies) {
         EXPECT_TRUE(ScreenHas(sc, c.row, c.col, "TRAMAPAROLE", c.fg, 0)) << c.row << "," << c.col;

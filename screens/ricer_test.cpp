@@ -17,9 +17,7 @@ const char* const kLabels[] = {"Parole Italiane..", "Parole Inglesi...", "Parole
 
 std::string tip(const std::string& digit) { return "\" " + digit + "\"\r\n"; }
 
-std::string edge(const char* l, int n, const char* r) {
-    return l + std::string(n, '\xCD') + r;
-}
+std::string edge(const char* l, int n, const char* r) { return l + std::string(n, '\xCD') + r; }
 
 // Every label at its row: the chosen one 1 on 2, the others 15 on 0.
 void expect_list(const Screen& sc, int chosen) {
@@ -86,8 +84,8 @@ TEST(Ricer, DrawsTheScreenAndRewritesTheStoredTypeOnEnter) {
 struct MoveCase {
     std::string stored;  // bytes of ricer.tip
     std::vector<std::string> keys;
-    int tipo2;   // type chosen
-    int tones;   // 2000 Hz tones sounded
+    int tipo2;  // type chosen
+    int tones;  // 2000 Hz tones sounded
 };
 
 TEST(Ricer, UpAndDownMoveTheChoiceAndClampWithoutTones) {

@@ -1,7 +1,6 @@
 // Installing into a temporary prefix: the launcher prepares the player's game folder
 // from the delivered files, never overwriting them, and starts the game in it.
 #include <gtest/gtest.h>
-
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,9 +38,8 @@ int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 TEST(Install, LauncherPreparesTheGameFolderAndStartsTheGameThere) {
     TempDir root;
     fs::path prefix = root.path / "prefix";
-    ASSERT_EQ(sh("cmake --install '" TP_BINARY_DIR "' --prefix '" + prefix.string() +
-                 "' >/dev/null"),
-              0);
+    ASSERT_EQ(
+        sh("cmake --install '" TP_BINARY_DIR "' --prefix '" + prefix.string() + "' >/dev/null"), 0);
     fs::path launcher = prefix / "bin/tramaparole";
     fs::path game = prefix / "libexec/tramaparole/tramaparole";
     ASSERT_TRUE(fs::exists(launcher));

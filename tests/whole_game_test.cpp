@@ -16,8 +16,8 @@
 namespace tp {
 namespace {
 
-const char* const kDelivered[] = {"colori.col", "impo.dxl",   "ricer.tip",  "contr.dt",
-                                  "tempo.max",  "tempo2.max", "parole.dt",  "parole2.dt",
+const char* const kDelivered[] = {"colori.col", "impo.dxl",   "ricer.tip", "contr.dt",
+                                  "tempo.max",  "tempo2.max", "parole.dt", "parole2.dt",
                                   "parole3.dt", "parole4.dt", "parole5.dt"};
 
 const std::string kPlaceholder = "\"--------------\",\"9999\"\r\n";
@@ -171,7 +171,7 @@ TEST(WholeGame, NewGamePlayedToTheEndEntersTheTopTenAndSaysFarewell) {
     Program run;
     run.keys(kToPlay, 1.0);
     run.keys(f.keys);
-    run.keys({"n"}, 5.0);        // play again? no
+    run.keys({"n"}, 5.0);  // play again? no
     run.w.type("GIOCATORE", 1.0);
     run.keys({key::enter, "x"});  // the name, and a key to close the table
     EXPECT_EQ(run.run(), 0);
@@ -208,8 +208,8 @@ TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
     first.keys(kToPlay, 1.0);
     first.keys(first_part);
     first.keys({"S"}, 3.0);
-    first.keys({key::esc, "s"}, 3.0);      // to the title screen
-    first.keys({key::esc, "s"}, 1.0);      // leave the program
+    first.keys({key::esc, "s"}, 3.0);  // to the title screen
+    first.keys({key::esc, "s"}, 1.0);  // leave the program
     EXPECT_EQ(first.run(), 0);
     EXPECT_EQ(first.s.PANU, 6);
     EXPECT_EQ(first.w.file("contr.dt"), "1\r\n");
