@@ -190,6 +190,10 @@ TEST(WholeGame, NewGamePlayedToTheEndEntersTheTopTenAndSaysFarewell) {
     }
     EXPECT_EQ(run.w.file("tempo.max"), records);
     EXPECT_FALSE(run.w.has_file("salva.dt"));
+    const std::vector<SoundEvent>& sounds = run.w.con.sounds();
+    ASSERT_FALSE(sounds.empty());
+    EXPECT_EQ(sounds.front().tune, "l30O4f#fd#c<a#gf#fd#cp20");  // the intro
+    EXPECT_EQ(sounds.back().tune, "l50o3ga#ga#ga#ga#");          // the farewell
     EXPECT_TRUE(ScreenHas(run.w.con.screen(), 2, 1, "Grazie per aver giocato a ", 7, 0));
     EXPECT_TRUE(ScreenHas(run.w.con.screen(), 2, 27, "T R A M A P A R O L E !!!!", 30, 0));
 }
@@ -211,10 +215,11 @@ TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
     first.keys({key::esc, "s"}, 3.0);  // to the title screen
     first.keys({key::esc, "s"}, 1.0);  // leave the program
     EXPECT_EQ(first.run(), 0);
-    EXPECT_EQ(first.s.PANU, 6);
     EXPECT_EQ(first.w.file("contr.dt"), "1\r\n");
     const std::string saved = first.w.file("salva.dt");
-    EXPECT_EQ(saved, saved_game(first.s));
+    Stato at_save = first.s;
+    at_save.PANU = at_save.NNN = 6;  // the cycle after the menu key counted afresh
+    EXPECT_EQ(saved, saved_game(at_save));
     EXPECT_EQ(std::count(saved.begin(), saved.end(), '\n'), 342 + 6);
 
     // Second run on the same folder: resume, find the other twelve.
