@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "console/exit.h"
 #include "console/keys.h"
 #include "console/music.h"
 #include "console/screen_assert.h"
@@ -113,6 +114,21 @@ TEST(Intro, PairsRunRoundTheFrameUntilAnExtendedKey) {
             EXPECT_TRUE(r % 2 == 1 ? red(sc, r, side) : yellow(sc, r, side)) << r;
         }
     }
+}
+
+TEST(Intro, ShortSettingsFileStopsBeforeTheTune) {
+    TestWorld w;
+    w.put_file("colori.col", "1,10,3\r\n");
+    w.keys("x");
+    Stato s;
+    try {
+        INTRO(s, w.con);
+        FAIL() << "INTRO returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.message, "Input past end of file: colori.col");
+    }
+    EXPECT_TRUE(w.con.sounds().empty());
 }
 
 }  // namespace

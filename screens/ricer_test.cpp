@@ -155,5 +155,19 @@ TEST(Ricer, EscEndsTheProgramOnAClearedScreenWithoutWritingTheFile) {
     EXPECT_EQ(w.file("ricer.tip"), tip("2"));
 }
 
+TEST(Ricer, MissingFileStopsTheProgram) {
+    TestWorld w;
+    w.keys(key::enter);
+    Stato s;
+    try {
+        RICER(s, w.con);
+        FAIL() << "RICER returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.message, "File not found: ricer.tip");
+    }
+    EXPECT_FALSE(w.has_file("ricer.tip"));
+}
+
 }  // namespace
 }  // namespace tp
