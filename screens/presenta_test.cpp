@@ -114,15 +114,21 @@ TEST(Presenta, ResumesOnlyWithASavedGame) {
 }
 
 TEST(Presenta, WithdrawnSavedGameCannotBeResumed) {
-    Title t(1);
-    t.w.keys("r").keys("p").keys("i", 2.0);
-    ASSERT_TRUE(t.run());
-    EXPECT_EQ(t.s.SALVA, 0);
-    EXPECT_EQ(t.s.CONTRO, 0);
-    EXPECT_EQ(t.w.file("contr.dt"), "0\r\n");
-    EXPECT_TRUE(ScreenHas(t.sc(), 15, 48, "<P>=P. Salvata", 8, 0));
-    ASSERT_EQ(t.w.con.sounds().size(), 1u);
-    EXPECT_EQ(t.w.con.sounds()[0].freq, 1000);
+    // With a saved game, and without one (a flag file without its line end, so that
+    // the rewrite shows).
+    for (const char* flag : {"1\r\n", "0"}) {
+        SCOPED_TRACE(flag);
+        Title t(0);
+        t.w.put_file("contr.dt", flag);
+        t.w.keys("r").keys("p").keys("i", 2.0);
+        ASSERT_TRUE(t.run());
+        EXPECT_EQ(t.s.SALVA, 0);
+        EXPECT_EQ(t.s.CONTRO, 0);
+        EXPECT_EQ(t.w.file("contr.dt"), "0\r\n");
+        EXPECT_TRUE(ScreenHas(t.sc(), 15, 48, "<P>=P. Salvata", 8, 0));
+        ASSERT_EQ(t.w.con.sounds().size(), 1u);
+        EXPECT_EQ(t.w.con.sounds()[0].freq, 1000);
+    }
 }
 
 TEST(Presenta, SweepsWriteTheTitleInTurningColours) {
