@@ -50,12 +50,15 @@ private:
     std::deque<std::pair<double, std::string>> script_;
     std::vector<ToneStep> steps_;
     long presents_ = 0;
+    double last_key_time_ = 0;
     long polls_without_time_ = 0;
     double last_poll_clock_ = -1;
 };
 
 // A fake backend, a console on it and a fresh game folder, removed afterwards.
 class TestWorld {
+    std::string dir_;  // first: the console is built on it
+
 public:
     TestWorld();
     ~TestWorld();
@@ -82,7 +85,6 @@ public:
 
 private:
     static std::string make_dir();
-    std::string dir_;
     double last_key_ = 0;
 };
 

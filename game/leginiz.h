@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "game/stato.h"
 
 namespace tp {
@@ -7,6 +9,13 @@ class Console;
 
 // Clears the grid and the found flags before a new puzzle.
 void LEGINIZ(Stato& s);
+
+// Records file of a search type's family.
+std::string records_file(int TIPO2);
+// A completed game whose time is not worse than the tenth record enters the table.
+bool earns_top_ten(const Stato& s);
+// Makes the settings and flag files with their delivered values where missing.
+void ensure_delivered_files(Console& con);
 
 // The program: intro once, then the cycle until the player leaves.
 [[noreturn]] void main_loop(Stato& s, Console& con);

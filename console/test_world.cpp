@@ -1,0 +1,123 @@
+#include "console/test_world.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+namespace tp {
+
+namespace fs = std::filesystem;
+
+FakeBackend::FakeBackend(double start_wall) : start_wall_(start_wall) {}
+
+double FakeBackend::wall_seconds() { return std::fmod(start_wall_ + clock_, 86400.0); }
+
+void FakeBackend::add_keys(double at, const std::string& codes) {
+    auto it = std::upper_bound(script_.begin(), script_.end(), at,
+                               [](double t, const auto& entry) { return t < entry.first; });
+    script_.insert(it, {at, codes});
+    last_key_time_ = std::max(last_key_time_, at);
+}
+
+void FakeBackend::collect_keys(std::deque<char>& queue) {
+    if (clock_ == last_poll_clock_) {
+        if (++polls_without_time_ > 1000000) throw BusyLoop();
+    } else {
+        polls_without_time_ = 0;
+        last_poll_clock_ = clock_;
+    }
+    while (!script_.empty() && script_.front().first <= clock_) {
+        for (char c : script_.front().second) queue.push_back(c);
+        script_.pop_front();
+    }
+}
+
+void FakeBackend::wait(double until, std::deque<char>& queue) {
+    while (!script_.empty() && script_.front().first <= clock_) {
+        for (char c : script_.front().second) queue.push_back(c);
+        script_.pop_front();
+    }
+    if (!queue.empty()) return;
+    double next = script_.empty() ? std::numeric_limits<double>::infinity()
+                                  : script_.front().first;
+    double target = std::min(until, next);
+    if (std::isinf(target)) throw ScriptEnded();
+    if (script_.empty() && target > std::max(last_key_time_, 0.0) + idle_limit) {
+        throw ScriptEnded();
+    }
+    if (target > clock_) clock_ = target;
+    while (!script_.empty() && script_.front().first <= clock_) {
+        for (char c : script_.front().second) queue.push_back(c);
+        script_.pop_front();
+    }
+}
+
+void FakeBackend::sound(int freq, double seconds) {
+    steps_.push_back({freq, seconds});
+    if (seconds > 0) clock_ += seconds;
+}
+
+std::string TestWorld::make_dir() {
+    std::string tmpl = (fs::temp_directory_path() / "tramaparole-test-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) throw std::runtime_error("mkdtemp failed");
+    return buf.data();
+}
+
+TestWorld::TestWorld() : dir_(make_dir()), con(backend, dir_) {}
+
+TestWorld::~TestWorld() {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+}
+
+TestWorld& TestWorld::keys(const std::string& codes, double delay) {
+    double at = std::max(last_key_, backend.now()) + delay;
+    backend.add_keys(at, codes);
+    last_key_ = at;
+    return *this;
+}
+
+TestWorld& TestWorld::type(const std::string& text, double delay) {
+    for (char c : text) keys(std::string(1, c), delay);
+    return *this;
+}
+
+void TestWorld::put_file(const std::string& name, const std::string& bytes) {
+    std::ofstream out(fs::path(dir_) / name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string TestWorld::file(const std::string& name) const {
+    std::ifstream in(fs::path(dir_) / name, std::ios::binary);
+    if (!in) return "";
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool TestWorld::has_file(const std::string& name) const {
+    return fs::exists(fs::path(dir_) / name);
+}
+
+void TestWorld::put_data_file(const std::string& name) {
+    std::ifstream in(fs::path(TP_SOURCE_DIR) / "data" / name, std::ios::binary);
+    if (!in) throw std::runtime_error("no delivered file " + name);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    put_file(name, ss.str());
+}
+
+std::string TestWorld::text(int row, int col, int n) const {
+    std::string line = con.screen().row_text(row);
+    if (col < 1 || col > kCols) return "";
+    std::string rest = line.substr(static_cast<size_t>(col - 1));
+    return n < 0 ? rest : rest.substr(0, static_cast<size_t>(n));
+}
+
+}  // namespace tp

@@ -1,0 +1,74 @@
+#include <gtest/gtest.h>
+
+#include "console/test_world.h"
+#include "game/leginiz.h"
+
+namespace tp {
+namespace {
+
+TEST(MainLoop, RecordsFileByFamily) {
+    EXPECT_EQ(records_file(0), "tempo.max");  // a resumed first game counts as words
+    EXPECT_EQ(records_file(5), "tempo.max");
+    EXPECT_EQ(records_file(6), "tempo2.max");
+}
+
+TEST(MainLoop, TopTenDecision) {
+    struct Case {
+        int perso, sco, tem;
+        bool enters;
+    } cases[] = {{0, 523, 523, true}, {0, 523, 524, false}, {0, 0, 2960, true},
+                 {1, 0, 100, false}, {0, 9999, 1260, true}};
+    for (const Case& c : cases) {
+        Stato s;
+        s.PERSO = static_cast<int16_t>(c.perso);
+        s.SCO = static_cast<int16_t>(c.sco);
+        s.TEM = static_cast<int16_t>(c.tem);
+        EXPECT_EQ(earns_top_ten(s), c.enters) << c.perso << " " << c.sco << " " << c.tem;
+    }
+}
+
+TEST(MainLoop, LeginizClearsTheGridOnly) {
+    Stato s;
+    for (int r = 0; r <= 19; ++r) {
+        for (int c = 0; c <= 17; ++c) {
+            s.RI[r][c] = "X";
+            s.CUL[r][c] = 2;
+            s.LL[r][c] = 1;
+        }
+    }
+    for (int k = 0; k <= 18; ++k) {
+        s.UNC[k] = 1;
+        s.PAR2[k] = "W";
+        s.PARMEM[k] = "M";
+    }
+    LEGINIZ(s);
+    EXPECT_EQ(s.RI[19][17], "");
+    EXPECT_EQ(s.CUL[1][1], 0);
+    EXPECT_EQ(s.LL[10][5], 0);
+    EXPECT_EQ(s.UNC[18], 0);
+    EXPECT_EQ(s.RI[0][5], "X");  // row 0, column 0 and entry 0 untouched
+    EXPECT_EQ(s.RI[5][0], "X");
+    EXPECT_EQ(s.UNC[0], 1);
+    EXPECT_EQ(s.PAR2[3], "W");
+    EXPECT_EQ(s.PARMEM[3], "M");
+}
+
+TEST(MainLoop, MissingSettingsFilesGetTheDeliveredBytes) {
+    TestWorld w;
+    w.put_file("impo.dxl", "2\r\n");  // a player's own file is kept
+    ensure_delivered_files(w.con);
+    EXPECT_EQ(w.file("impo.dxl"), "2\r\n");
+    TestWorld delivered;
+    for (const char* name : {"colori.col", "ricer.tip", "contr.dt"}) {
+        delivered.put_data_file(name);
+        EXPECT_EQ(w.file(name), delivered.file(name)) << name;
+    }
+    TestWorld fresh;
+    ensure_delivered_files(fresh.con);
+    delivered.put_data_file("impo.dxl");
+    EXPECT_EQ(fresh.file("impo.dxl"), delivered.file("impo.dxl"));
+    EXPECT_FALSE(fresh.has_file("tempo.max"));  // records are never made up
+}
+
+}  // namespace
+}  // namespace tp
