@@ -32,24 +32,33 @@ bool g_saved_ok = false;
 char g_emergency[256];
 size_t g_emergency_len = 0;
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGALRM};
+
+// Puts the terminal back from inside a signal handler and dies of `sig`.
+void emergency_exit(int sig) {
+    if (g_emergency_len > 0) {
+        ssize_t ignored = ::write(1, g_emergency, g_emergency_len);
+        (void)ignored;
+    }
+    if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
+    signal(sig, SIG_DFL);
+    raise(sig);
+    _exit(128 + sig);
+}
 
 void on_signal(int sig) {
     int saved_errno = errno;
     if (sig == SIGWINCH) {
         g_winch = 1;
+    } else if (sig == SIGALRM) {
+        // The game did not come back to the console within a second to leave in
+        // order: leave from here.
+        if (g_exit_signal != 0) emergency_exit(g_exit_signal);
     } else if (g_exit_signal != 0) {
-        // A second one while the first is not yet served: put the terminal back
-        // right here and die of the signal.
-        if (g_emergency_len > 0) {
-            ssize_t ignored = ::write(1, g_emergency, g_emergency_len);
-            (void)ignored;
-        }
-        if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
-        signal(sig, SIG_DFL);
-        raise(sig);
+        emergency_exit(sig);  // a second one before the first was served
     } else {
         g_exit_signal = sig;
+        alarm(1);
     }
     if (g_pipe[1] >= 0) {
         ssize_t ignored = ::write(g_pipe[1], "s", 1);
@@ -162,7 +171,8 @@ Terminal::Terminal() {
     cursor_state_ = 0;
     has_alternate_ = real_string(tigetstr("rmcup"));
 
-    std::string emergency = "\x1b[0m\x1b[?25h";
+    // CAN first: it ends any escape sequence the signal may have cut in two.
+    std::string emergency = "\x18\x1b[0m\x1b[?25h";
     if (has_alternate_) emergency += tigetstr("rmcup");
     g_emergency_len = std::min(emergency.size(), sizeof g_emergency);
     std::memcpy(g_emergency, emergency.data(), g_emergency_len);
@@ -177,6 +187,7 @@ int Terminal::signal_fd() const { return g_pipe[0]; }
 void Terminal::restore() {
     if (!active_) return;
     active_ = false;
+    alarm(0);
     curs_set(1);
     endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
