@@ -1,6 +1,9 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
 
 #include "console/exit.h"
 #include "console/keys.h"
@@ -126,6 +129,43 @@ TEST(Files, ErrorsStopWithTheMessageAndAKey) {
             EXPECT_EQ(w.con.inkey(), "");  // the whole extended key was taken
         }
     }
+}
+
+}  // namespace
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// On a full filesystem the write stops with "Disk full" and the old file stays whole.
+TEST(Files, DiskFullKeepsTheOldFile) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
+    char tmpl[] = "/tmp/tramaparole-full-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    std::string dir = tmpl;
+    if (std::system(("mount -t tmpfs -o size=64k tmpfs " + dir + " 2>/dev/null").c_str()) != 0) {
+        ::rmdir(tmpl);
+        GTEST_SKIP() << "cannot mount tmpfs here";
+    }
+    FakeBackend b;
+    Console con(b, dir);
+    con.open_output("tempo.max");
+    con.write_record({"OLD", "0100"});
+    con.close_file();
+    b.add_keys(0, "x");
+    con.open_output("tempo.max");
+    for (int i = 0; i < 20000; ++i) con.write_record({"NEW NAME", "0200"});
+    try {
+        con.close_file();
+        ADD_FAILURE() << "no error";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.message, "Disk full: tempo.max");
+    }
+    con.open_input("tempo.max");
+    EXPECT_EQ(con.input_text(), "OLD");
+    con.close_file();
+    std::system(("umount " + dir).c_str());
+    ::rmdir(tmpl);
 }
 
 }  // namespace

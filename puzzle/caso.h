@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "game/stato.h"
@@ -15,5 +16,24 @@ void LEGPARTEDSPA(Stato& s, Console& con, const std::string& LISTA);
 void SOSTIT(std::string& PARO, const std::string& CH1, const std::string& CH2);
 // Builds a new puzzle for TIPO2 into PAR2 and RI.
 void CASO(Stato& s, Console& con);
+
+// Stops the program when PAR 1..size, read from LISTA in blocks of `block` entries, would
+// make a puzzle that cannot be finished or cannot be shown.
+void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int size, int block);
+
+// Where a word of PAR2 was laid: start cell (one step before its first letter) and direction.
+struct WordPlace {
+    int r0 = 0;
+    int c0 = 0;
+    int d = 0;
+};
+
+// The draw of the 18 entries of PAR2 (the first part of make_puzzle).
+void choose_words(Stato& s, Console& con);
+
+// The drawing part of CASO on the current random sequence and PAR (a list that passes
+// check_word_list): chooses PAR2, hides it and fills the grid. `where`, when given, receives
+// entries 1..18.
+void make_puzzle(Stato& s, Console& con, WordPlace* where = nullptr);
 
 }  // namespace tp

@@ -1,6 +1,223 @@
-// Placeholder until this subsystem lands; replaced by its real implementation.
 #include "store/selez.h"
 
+#include <string>
+#include <utility>
+
+#include "console/console.h"
+#include "console/text.h"
+#include "screens/tramalet.h"
+
 namespace tp {
-void SELEZ(Stato&, Console&, int, int) {}
+
+namespace {
+
+const std::string kPlaceholder = "--------------";
+const std::string kHeavy = "\xCD";
+const std::string kDots = "......................";  // the 22 places of the name field
+
+// One key; an extended key is taken whole (its scan code is not left queued).
+std::string one_key(Console& con, bool& extended) {
+    std::string k = con.wait_key();
+    extended = k == chr(0);
+    if (extended) con.wait_key();
+    return k;
+}
+
+void draw_screen(Stato& s, Console& con, int BLUC) {
+    if (BLUC == 1) con.show_cursor(false);
+    con.cls();
+    con.color(7, 0);
+    con.locate(1, 1);
+    con.print("\xC9" + repeat(kHeavy, 9) + "\xCB" + repeat(kHeavy, 58) + "\xCB" +
+              repeat(kHeavy, 9) + "\xBB");
+    for (int r = 2; r <= 22; ++r) {
+        con.locate(r, 1);
+        con.print("\xBA" + spaces(9) + "\xBA" + spaces(58) + "\xBA" + spaces(9) + "\xBA");
+    }
+    con.locate(23, 1);
+    con.print("\xC8" + repeat(kHeavy, 9) + "\xCA" + repeat(kHeavy, 58) + "\xCA" +
+              repeat(kHeavy, 9) + "\xBC");
+
+    con.color_fg(2);
+    con.locate(2, 15);
+    con.print("\xC9" + repeat(kHeavy, 50) + "\xBB");
+    for (int r = 3; r <= 14; ++r) {
+        con.locate(r, 15);
+        con.print("\xBA" + spaces(50) + "\xBA");
+    }
+    con.locate(15, 26);
+    con.print(repeat(kHeavy, 30));
+    con.locate(15, 15);
+    con.print("\xCC" + repeat(kHeavy, 9) + "\xCB");
+    con.locate(15, 56);
+    con.print("\xCB" + repeat(kHeavy, 9) + "\xB9");
+    for (int r = 16; r <= 21; ++r) {
+        for (int c : {15, 56}) {
+            con.locate(r, c);
+            con.print("\xBA" + spaces(9) + "\xBA");
+        }
+    }
+    for (int c : {15, 56}) {
+        con.locate(22, c);
+        con.print("\xC8" + repeat(kHeavy, 9) + "\xBC");
+    }
+
+    TRAMALET(con, s.TIPO2, 0, 0);
+
+    con.color_fg(14);
+    con.locate(3, 31);
+    con.print_line("Primi dieci posti:");
+    if (BLUC == 0) {
+        con.locate(18, 30);
+        con.print_line("Inserisci il tuo nome:");
+        con.color_fg(15);
+        con.locate(20, 30);
+        con.print_line(kDots);
+    }
+    for (int r : {24, 25}) {
+        con.locate(r, 1);
+        con.print(spaces(80));
+    }
+    con.color_fg(BLUC == 0 ? 15 : 14);
+    con.locate(24, 29);
+    con.print(std::string("- Tramaparole di ") + (s.TIPO2 < 6 ? "Parole -" : "Numeri -"));
+}
+
+// Entry N on row N + 4; `minutes` is the minutes part of the time.
+void show_entry(Console& con, int N, std::string name, const std::string& time,
+                std::string minutes) {
+    std::string seconds = right(time, 2);
+    if (name == kPlaceholder) minutes = seconds = "--";
+    int room = N == 10 ? 30 : 31;  // name and dots always end at column 51
+    // A name too long for its row (only from a hand-edited file) is cut.
+    name = left(name, room);
+    con.color_fg(N == 1 ? 15 : N <= 5 ? 14 : 10);
+    con.locate(N + 4, 17);
+    con.print(num_text(N) + "\xF8 " + name + repeat(".", room - len(name)));
+    con.tab(56 - len(time));
+    con.print(minutes + "," + seconds);
+    con.tab(58);
+    con.print_line("Minuti");
+}
+
+struct Panels {
+    int pos = 0;
+    int colour = 0;
+};
+
+// The typed name, in upper case, fills both side panels in turning colours.
+void refresh_panels(Console& con, Panels& p, const std::string& SOM) {
+    for (int r = 2; r <= 22; ++r) {
+        for (int c = 2; c <= 10; ++c) {
+            p.pos += 1;
+            if (p.pos > len(SOM)) {
+                p.pos = 1;
+                p.colour += 1;
+            }
+            if (p.colour < 11 || p.colour > 15) p.colour = 11;
+            std::string ch = SOM.empty() ? " " : ucase(mid(SOM, p.pos, 1));
+            con.color_fg(p.colour);
+            con.locate(r, c);
+            con.print(ch);
+            con.locate(r, c + 69);
+            con.print(ch);
+        }
+    }
+}
+
+std::string enter_name(Console& con) {
+    std::string SOM;
+    int L = 0;
+    Panels panels;
+    for (;;) {
+        con.locate(20, 30 + L, true);
+        bool extended = false;
+        std::string k = one_key(con, extended);
+        if (extended) continue;  // arrows and function keys type nothing
+        unsigned char ch = static_cast<unsigned char>(k[0]);
+        if (ch == 8) {
+            if (L == 0) continue;
+            SOM.pop_back();
+            con.color_fg(15);
+            if (L == 21) {
+                con.locate(20, 51);
+                con.print(".");
+            }
+            con.locate(20, 29 + L);
+            con.print(".");
+            L -= 1;
+            refresh_panels(con, panels, SOM);
+        } else if (ch == 13) {
+            if (L == 0) continue;
+            con.color_fg(15);
+            con.locate(20, 30);
+            con.print_line(kDots);
+            return SOM;
+        } else if (ch == ' ' || (ch >= 48 && ch <= 122)) {
+            con.color_fg(15);
+            con.locate(20, 30 + L);
+            con.print(k);
+            L += 1;
+            // The 22nd place shows the key but keeps nothing.
+            if (L < 22) {
+                SOM += k;
+            } else {
+                L = 21;
+            }
+            refresh_panels(con, panels, SOM);
+        }
+    }
+}
+
+// "0530" from " 530": no leading blank, four digits at least.
+std::string normalised(std::string t) {
+    if (!t.empty() && t[0] == ' ') t.erase(0, 1);
+    if (!t.empty() && t.size() < 4) t = std::string(4 - t.size(), '0') + t;
+    return t;
+}
+
+}  // namespace
+
+void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
+    std::string NOME[12];
+    std::string SCORE[12];
+    draw_screen(s, con, BLUC);
+
+    con.open_input(s.NOMSELEZ);
+    for (int N = 1; N <= 10; ++N) {
+        NOME[N] = con.input_text();
+        SCORE[N] = con.input_text();
+        const std::string& t = SCORE[N];
+        show_entry(con, N, NOME[N], t, len(t) == 4 ? left(t, 2) : left(t, 1));
+    }
+    con.close_file();
+
+    bool extended = false;
+    if (BLUC == 1) {
+        one_key(con, extended);
+        return;
+    }
+
+    NOME[11] = enter_name(con);
+    SCORE[11] = num_text(TEM);
+    // Ten bubble passes; equal times keep their order, so a new time goes below them.
+    for (int pass = 0; pass < 10; ++pass) {
+        for (int i = 1; i <= 10; ++i) {
+            if (val(SCORE[i]) > val(SCORE[i + 1])) {
+                std::swap(NOME[i], NOME[i + 1]);
+                std::swap(SCORE[i], SCORE[i + 1]);
+            }
+        }
+    }
+    con.open_output(s.NOMSELEZ);
+    for (int N = 1; N <= 10; ++N) {
+        SCORE[N] = normalised(SCORE[N]);
+        con.write_record({NOME[N], SCORE[N]});
+        show_entry(con, N, NOME[N], SCORE[N], left(SCORE[N], 2));
+    }
+    con.close_file();
+    con.show_cursor(false);
+    one_key(con, extended);
+}
+
 }  // namespace tp

@@ -1,0 +1,101 @@
+#include <string>
+
+#include "console/console.h"
+#include "console/text.h"
+#include "puzzle/caso.h"
+
+namespace tp {
+
+namespace {
+
+// ISO 8859-1 capital, then the code page 437 letter that shows it. Í goes to í: code page
+// 437 has no capital Í, and the nearest glyph is the small letter.
+constexpr unsigned char kConversion[9][2] = {
+    {0xD6, 0x99}, {0xC4, 0x8E}, {0xD3, 0xA2}, {0xC1, 0xA0}, {0xD1, 0xA5},
+    {0xC9, 0x90}, {0xCD, 0xA1}, {0xC0, 0x85}, {0xC7, 0x80},
+};
+
+bool is_word_letter(unsigned char ch) {
+    if (ch >= 'A' && ch <= 'Z') return true;
+    for (const auto& pair : kConversion) {
+        if (ch == pair[1]) return true;
+    }
+    return false;
+}
+
+// A word as it can stand in a message: control bytes hidden, long words cut.
+std::string shown(const std::string& word) {
+    std::string out;
+    for (size_t i = 0; i < word.size() && i < 12; ++i) {
+        unsigned char ch = static_cast<unsigned char>(word[i]);
+        out += ch < 32 || ch == 127 ? '?' : word[i];
+    }
+    if (word.size() > 12) out += "...";
+    return "\"" + out + "\"";
+}
+
+}  // namespace
+
+void LEGPAR(Stato& s, Console& con, const std::string& LISTA) {
+    con.open_input(LISTA);
+    for (int k = 1; k <= 137; k += 8) {
+        for (int i = 0; i < 8; ++i) s.PAR[k + i] = con.input_text();
+    }
+    con.close_file();
+}
+
+void LEGPARTEDSPA(Stato& s, Console& con, const std::string& LISTA) {
+    con.open_input(LISTA);
+    for (int k = 1; k <= 69; k += 4) {
+        for (int i = 0; i < 4; ++i) s.PAR[k + i] = con.input_text();
+        for (int i = 0; i < 4; ++i) {
+            std::string PARO = s.PAR[k + i];
+            for (const auto& pair : kConversion) SOSTIT(PARO, chr(pair[0]), chr(pair[1]));
+            s.PAR[k + i] = PARO;
+        }
+    }
+    con.close_file();
+}
+
+void SOSTIT(std::string& PARO, const std::string& CH1, const std::string& CH2) {
+    std::string out;
+    for (int i = 1; i <= len(PARO); ++i) {
+        std::string ch = mid(PARO, i, 1);
+        out += ch == CH1 ? CH2 : ch;
+    }
+    PARO = out;
+}
+
+// Word files are the player's to edit: a word that could never be found, or one that
+// would break the word list on the play screen, stops the game with a clear message.
+void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int size, int block) {
+    auto stop = [&](int k, const std::string& what) {
+        con.fatal("Bad word list " + LISTA + ": word " + std::to_string(k) + " " + what);
+    };
+    for (int k = 1; k <= size; ++k) {
+        const std::string& word = s.PAR[k];
+        int first = k - (k - 1) % block;
+        int length = (k - 1) / block + 4;
+        if (word.empty()) stop(k, "is empty");
+        if (len(word) > 12) stop(k, shown(word) + " is longer than 12 letters");
+        if (len(word) != length) {
+            stop(k, shown(word) + " has " + std::to_string(len(word)) + " letters, words " +
+                        std::to_string(first) + " to " + std::to_string(first + block - 1) +
+                        " need " + std::to_string(length));
+        }
+        for (char c : word) {
+            unsigned char ch = static_cast<unsigned char>(c);
+            if (!is_word_letter(ch)) {
+                stop(k, shown(word) + " holds a character (code " + std::to_string(ch) +
+                            ") that is not a capital letter");
+            }
+        }
+        for (int j = first; j < k; ++j) {
+            if (s.PAR[j] == word) {
+                stop(k, shown(word) + " repeats word " + std::to_string(j) + " of its block");
+            }
+        }
+    }
+}
+
+}  // namespace tp
