@@ -31,6 +31,11 @@ void RealBackend::restore() {
     sound_.close();
 }
 
+void RealBackend::restore(const Screen& last) {
+    terminal_.draw(last);
+    restore();
+}
+
 double RealBackend::now() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);

@@ -19,6 +19,8 @@ public:
 
     // Terminal back as it was, sound device closed; the destructor does it too.
     void restore();
+    // The same, leaving `last` (the game's final screen) in the terminal.
+    void restore(const Screen& last);
 
     double now() override;
     double wall_seconds() override;

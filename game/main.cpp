@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 
 #include "console/console.h"
 #include "console/exit.h"
@@ -9,28 +10,33 @@
 #include "game/leginiz.h"
 #include "game/stato.h"
 
+namespace {
+
+int leave(const char* prefix, const std::string& message, int status) {
+    if (!message.empty()) std::fprintf(stderr, "%s%s\n", prefix, message.c_str());
+    return status;
+}
+
+}  // namespace
+
 int main() {
+    std::unique_ptr<tp::RealBackend> backend;
     try {
-        tp::RealBackend backend;
-        try {
-            tp::Console con(backend, ".");
-            tp::Stato s;
-            tp::main_loop(s, con);
-        } catch (const tp::ProgramExit& e) {
-            backend.restore();
-            if (!e.message.empty()) std::fprintf(stderr, "%s\n", e.message.c_str());
-            return e.status;
-        } catch (const std::exception& e) {
-            backend.restore();
-            std::fprintf(stderr, "tramaparole: %s\n", e.what());
-            return 1;
-        }
-    } catch (const tp::ProgramExit& e) {
-        if (!e.message.empty()) std::fprintf(stderr, "%s\n", e.message.c_str());
-        return e.status;
+        backend = std::make_unique<tp::RealBackend>();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "tramaparole: %s\n", e.what());
-        return 1;
+        return leave("tramaparole: ", e.what(), 1);
+    }
+    // The last screen the game drew stays in the terminal after it is restored.
+    tp::Console con(*backend, ".");
+    try {
+        auto s = std::make_unique<tp::Stato>();
+        tp::main_loop(*s, con);
+    } catch (const tp::ProgramExit& e) {
+        backend->restore(con.screen());
+        return leave("", e.message, e.status);
+    } catch (const std::exception& e) {
+        backend->restore(con.screen());
+        return leave("tramaparole: ", e.what(), 1);
     }
     return 0;
 }
