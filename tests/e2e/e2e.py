@@ -61,10 +61,11 @@ def game_colour(terminal, default):
 def parse_capture(text, rows=ROWS, cols=COLS):
     """Cells of `capture-pane -p -e -N` output: characters with their colours."""
     grid = []
+    # Attributes carry on from one line to the next: tmux repeats none at a line start.
+    fg = bg = None
+    bold = blink = reverse = False
     for line in text.split("\n")[:rows]:
         row = []
-        fg = bg = None
-        bold = blink = reverse = False
         i = 0
         while i < len(line):
             ch = line[i]
@@ -501,6 +502,98 @@ def scenario_search_type_and_esc(suite):
     expect(g.stderr() == "", "unexpected standard error: %r" % g.stderr())
 
 
+def records(first_name, first_time):
+    lines = ['"%s","%s"' % (first_name, first_time)] + ['"---------------","9999"'] * 9
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def scenario_play_screen(suite):
+    """The play screen through the real renderer, and every play key in its terminal form."""
+    needs_screens(suite, "screens/front.cpp", "play/gioco.cpp", "play/settings.cpp",
+                  "puzzle/caso.cpp")
+    g = suite.game("play")
+    # Screen blue, panel background 10 (shown green), frame green, letters blue, 10 minutes;
+    # a best record, so the record line blinks.
+    g.put_file("colori.col", b"1,10,2,1,10\r\n")
+    g.put_file("tempo.max", records("Anna", "0345"))
+    g.start()
+    to_search_type(g)
+    g.keys("Enter")
+    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
+    g.keys("Space")
+    s = g.wait_for("the play screen", lambda s: s.has(2, 50, "T R A M A P A R O L E", fg=15))
+    g.wait_for("the start sequence", lambda s: s.has(5, 63, "S T A R T ! !"), timeout=8)
+    g.wait_for("the play loop", lambda s: s.has(5, 63, " " * 13) and
+               g.info("#{cursor_flag}") == "1", timeout=5)
+    s = g.screen()
+    expect_cell(s, 1, 40, "\u2554\u2550\u2550\u2550\u2557   \u2554", fg=2, bg=1, what="title bar")
+    expect_cell(s, 2, 38, "\u2584", fg=0, bg=1, what="shadow corner")
+    expect_cell(s, 3, 38, "\u2588", fg=0, bg=1, what="shadow side")
+    expect_cell(s, 23, 2, "\u2580" * 37, fg=0, bg=1, what="shadow bottom")
+    # Panel background 10 shows as its dim colour, green.
+    expect_cell(s, 2, 1, "\u2588", fg=2, bg=2, what="panel frame")
+    expect_cell(s, 22, 2, "\u2584" * 35, fg=2, bg=2, what="panel frame bottom")
+    expect_cell(s, 3, 4, " ", bg=2, what="grid gap")
+    expect(s.cell(3, 3).ch.isalpha() and s.cell(3, 3).fg == 1 and s.cell(3, 3).bg == 2,
+           "grid letter in blue on green: %r" % s.cell(3, 3), s)
+    # Row 25 ends with its last cell written and nothing scrolled.
+    expect_cell(s, 25, 40, "\u255a" + "\u2550" * 11 + "\u2569", fg=2, bg=1, what="row 25")
+    expect_cell(s, 25, 79, "\u255d ", fg=2, bg=1, what="row 25 column 80")
+    expect_cell(s, 4, 40, "\u2554", fg=2, what="boxes still in place")
+    expect_cell(s, 24, 42, "<P>=pausa", what="hints")
+    expect_cell(s, 24, 53, "<Esc>=Men\u00fa", what="accented hint")
+    expect_cell(s, 25, 8, "- Anna - ", fg=10, blink=True, what="blinking record name")
+    expect_cell(s, 25, 17, "03,45 Minuti!", fg=14, blink=True, what="blinking record time")
+    expect(g.info("#{cursor_x},#{cursor_y}") == "2,2", "cursor on the first grid cell", s)
+
+    # Each move shows its arrow and colour at row 2, column 42. Raw bytes give the
+    # rxvt and linux-console forms besides the ones tmux sends.
+    moves = [("Right", "\u2192", 15), ("C-Right", "\u2192", 13), ("Down", "\u2193", 14),
+             ("C-Down", "\u2193", 12), ("Left", "\u2190", 15), ("C-Left", "\u2190", 13),
+             ("Up", "\u2191", 14), ("C-Up", "\u2191", 12), ("DC", "\u2190", 13),
+             (b"\x1bOc", "\u2192", 13), (b"\x1b[1;5B", "\u2193", 12), (b"\x1bOA", "\u2191", 14),
+             (b"\x1b[3~", "\u2190", 13), (b"\x1b[C", "\u2192", 15)]
+    for key, arrow, colour in moves:
+        if isinstance(key, bytes):
+            g.raw(key)
+        else:
+            g.keys(key)
+        g.wait_for("arrow %r in colour %d after %r" % (arrow, colour, key),
+                   lambda s, a=arrow, c=colour: s.has(2, 42, a, fg=c), timeout=2)
+
+    # Enter selects the letter under the cursor and moves on; back on it the letter
+    # echo shows it selected (light red); Space refuses a one-letter word and clears it.
+    g.keys("Right", "Right")
+    g.wait_for("the cursor moved", lambda s: g.info("#{cursor_x}") != "2")
+    g.keys("Enter")
+    time.sleep(0.2)
+    g.keys("Left")
+    g.wait_for("the selected letter echoed in light red", lambda s: s.cell(2, 77).fg == 12)
+    g.keys("Space")
+    g.wait_for("the selection cleared", lambda s: s.cell(2, 77).fg == 14, timeout=4)
+
+    # Ctrl+S reaches the game: sound off, then on again.
+    g.keys("C-s")
+    g.wait_for("sound off", lambda s: s.has(5, 61, "Suono disattivato", fg=11))
+    g.wait_for("message cleared", lambda s: s.has(5, 61, " " * 18), timeout=4)
+    g.keys("C-s")
+    g.wait_for("sound on", lambda s: s.has(5, 63, "Suono attivato", fg=14))
+    g.wait_for("message cleared", lambda s: s.has(5, 61, " " * 18), timeout=4)
+
+    # The pause: blinking light cyan.
+    g.keys("p")
+    s = g.wait_for("the pause", lambda s: s.has(5, 63, "  P A U S A  ", fg=11, blink=True))
+    g.keys("x")
+    g.wait_for("the pause over", lambda s: s.has(5, 63, " " * 13) or
+               not s.has(5, 63, "  P A U S A  "))
+
+    # Esc and "s" go back to the title screen.
+    g.keys("Escape")
+    g.wait_for("the menu question", lambda s: s.has(5, 61, "Vai al Men\u00fa?(S/N):", fg=15))
+    g.keys("s")
+    g.wait_for("the title screen again", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
+
+
 def scenario_missing_word_file(suite):
     """A word file missing: the message, the key wait, a non-zero status."""
     needs_screens(suite, "screens/front.cpp", "puzzle/caso.cpp")
@@ -564,6 +657,7 @@ def scenario_ctrl_c(suite):
 SCENARIOS = [
     scenario_intro_tune,
     scenario_search_type_and_esc,
+    scenario_play_screen,
     scenario_missing_word_file,
     scenario_resize,
     scenario_ctrl_c,
