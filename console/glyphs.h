@@ -15,9 +15,9 @@ char32_t cp437_to_unicode(uint8_t ch);
 std::string utf8(char32_t cp);
 
 struct TermColour {
-    int fg = 7;          // terminal colour number (curses order: 1 red, 4 blue...)
+    int fg = 7;  // terminal colour number (curses order: 1 red, 4 blue...)
     int bg = 0;
-    bool bold = false;   // brightness where the terminal has only 8 colours
+    bool bold = false;  // brightness where the terminal has only 8 colours
     bool blink = false;
     bool operator==(const TermColour&) const = default;
 };

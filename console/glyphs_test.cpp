@@ -14,13 +14,12 @@ TEST(Glyphs, CodePage437AsUnicode) {
         const char* shown;  // UTF-8
     };
     const std::vector<Case> cases = {
-        {0, " "},       {1, "\u263A"},  {17, "\u25C4"}, {24, "\u2191"}, {25, "\u2193"},
-        {26, "\u2192"}, {27, "\u2190"}, {'A', "A"},     {'~', "~"},     {127, "\u2302"},
-        {0x80, "\u00C7"}, {0x85, "\u00E0"}, {0x8A, "\u00E8"}, {0x95, "\u00F2"},
-        {0x97, "\u00F9"}, {0xA3, "\u00FA"}, {0xB0, "\u2591"}, {0xB3, "\u2502"},
-        {0xBA, "\u2551"}, {0xBB, "\u2557"}, {0xBC, "\u255D"}, {0xC4, "\u2500"},
-        {0xC8, "\u255A"}, {0xC9, "\u2554"}, {0xCD, "\u2550"}, {0xDA, "\u250C"},
-        {0xDB, "\u2588"}, {0xDC, "\u2584"}, {0xDF, "\u2580"}, {0xE1, "\u00DF"},
+        {0, " "},         {1, "\u263A"},    {17, "\u25C4"},   {24, "\u2191"},   {25, "\u2193"},
+        {26, "\u2192"},   {27, "\u2190"},   {'A', "A"},       {'~', "~"},       {127, "\u2302"},
+        {0x80, "\u00C7"}, {0x85, "\u00E0"}, {0x8A, "\u00E8"}, {0x95, "\u00F2"}, {0x97, "\u00F9"},
+        {0xA3, "\u00FA"}, {0xB0, "\u2591"}, {0xB3, "\u2502"}, {0xBA, "\u2551"}, {0xBB, "\u2557"},
+        {0xBC, "\u255D"}, {0xC4, "\u2500"}, {0xC8, "\u255A"}, {0xC9, "\u2554"}, {0xCD, "\u2550"},
+        {0xDA, "\u250C"}, {0xDB, "\u2588"}, {0xDC, "\u2584"}, {0xDF, "\u2580"}, {0xE1, "\u00DF"},
         {0xF8, "\u00B0"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
     };
     for (const auto& c : cases) {
@@ -51,13 +50,13 @@ TEST(Glyphs, ColourMapping) {
     // Terminal numbers: 0 black, 1 red, 2 green, 3 yellow, 4 blue, 5 magenta, 6 cyan, 7 white.
     const std::vector<Case> cases = {
         {7, 0, 16, {7, 0, false, false}},
-        {1, 0, 16, {4, 0, false, false}},   // blue
-        {4, 1, 16, {1, 4, false, false}},   // red on blue
-        {6, 3, 16, {3, 6, false, false}},   // brown is dark yellow, on cyan
-        {14, 0, 256, {11, 0, false, false}}, // yellow: bright dark yellow
+        {1, 0, 16, {4, 0, false, false}},     // blue
+        {4, 1, 16, {1, 4, false, false}},     // red on blue
+        {6, 3, 16, {3, 6, false, false}},     // brown is dark yellow, on cyan
+        {14, 0, 256, {11, 0, false, false}},  // yellow: bright dark yellow
         {15, 5, 16, {15, 5, false, false}},
-        {9, 0, 8, {4, 0, true, false}},     // light blue with 8 colours: bold blue
-        {8, 0, 8, {0, 0, true, false}},     // dark grey: bold black
+        {9, 0, 8, {4, 0, true, false}},         // light blue with 8 colours: bold blue
+        {8, 0, 8, {0, 0, true, false}},         // dark grey: bold black
         {16 + 12, 0, 16, {9, 0, false, true}},  // blinking light red
         {16 + 2, 7, 8, {2, 7, false, true}},
         {7, 10, 16, {7, 2, false, false}},  // background 10 shows green

@@ -15,11 +15,16 @@ bool has_ctrl(int modifier) { return modifier > 1 && ((modifier - 1) & 4) != 0; 
 
 std::string arrow(char final, bool ctrl) {
     switch (final) {
-        case 'A': return ctrl ? key::ctrl_up : key::up;
-        case 'B': return ctrl ? key::ctrl_down : key::down;
-        case 'C': return ctrl ? key::ctrl_right : key::right;
-        case 'D': return ctrl ? key::ctrl_left : key::left;
-        default: return "";
+        case 'A':
+            return ctrl ? key::ctrl_up : key::up;
+        case 'B':
+            return ctrl ? key::ctrl_down : key::down;
+        case 'C':
+            return ctrl ? key::ctrl_right : key::right;
+        case 'D':
+            return ctrl ? key::ctrl_left : key::left;
+        default:
+            return "";
     }
 }
 
@@ -70,8 +75,8 @@ std::string decode_sequence(std::string_view seq) {
     }
     if (final == 'P' && (p1 == 1 || p1 == 0)) return key::f1;  // ESC [ 1 ; m P
     if (final == '~' || final == '^' || final == '$' || final == '@') {
-        if (p1 == 11) return key::f1;   // rxvt and old xterm F1
-        if (p1 == 3) return key::del;   // Del, with or without modifiers
+        if (p1 == 11) return key::f1;  // rxvt and old xterm F1
+        if (p1 == 3) return key::del;  // Del, with or without modifiers
     }
     return "";
 }

@@ -106,8 +106,7 @@ void RealBackend::sleep_once(double until) {
         ts.tv_nsec = static_cast<long>((left - static_cast<double>(ts.tv_sec)) * 1e9);
         timeout = &ts;
     }
-    struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0},
-                            {terminal_.signal_fd(), POLLIN, 0}};
+    struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
     int n = ppoll(fds, 2, timeout, nullptr);
     if (n > 0 && (fds[1].revents & POLLIN)) terminal_.handle_signals();
     if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
@@ -156,7 +155,8 @@ void RealBackend::sound(int freq, double seconds) {
     size_t pos = 0;
     for (;;) {
         if (sound_.is_open() && pos < samples.size()) {
-            long w = sound_.write_some(samples.data() + pos, static_cast<long>(samples.size() - pos));
+            long w =
+                sound_.write_some(samples.data() + pos, static_cast<long>(samples.size() - pos));
             if (w > 0) pos += static_cast<size_t>(w);
         }
         if (now() >= end) break;

@@ -1,7 +1,6 @@
 #include "console/sound_out.h"
 
 #include <alsa/asoundlib.h>
-
 #include <unistd.h>
 
 #include <algorithm>
@@ -45,8 +44,8 @@ bool SoundOut::open() {
     if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         return false;
     }
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1,
-                           kSampleRate, 1, kLatencyMicros) < 0) {
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
+                           1, kLatencyMicros) < 0) {
         snd_pcm_close(pcm);
         return false;
     }

@@ -162,8 +162,9 @@ Terminal::Terminal() {
             for (int bg = 0; bg < 8; ++bg) {
                 TermColour tc = map_colour(fg, bg, colors_);
                 int pair = colour_pair(tc);
-                if (pair != 0) init_pair(static_cast<short>(pair), static_cast<short>(tc.fg),
-                                         static_cast<short>(tc.bg));
+                if (pair != 0)
+                    init_pair(static_cast<short>(pair), static_cast<short>(tc.fg),
+                              static_cast<short>(tc.bg));
             }
         }
     }
@@ -213,9 +214,9 @@ void Terminal::restore() {
 }
 
 void Terminal::draw(const Screen& screen) {
-    bool changed = screen.cursor_visible() != cur_visible_ ||
-                   (screen.cursor_visible() &&
-                    (screen.row() != cur_row_ || screen.col() != cur_col_));
+    bool changed =
+        screen.cursor_visible() != cur_visible_ ||
+        (screen.cursor_visible() && (screen.row() != cur_row_ || screen.col() != cur_col_));
     for (int r = 0; r < kRows; ++r) {
         for (int c = 0; c < kCols; ++c) {
             const Cell& cell = screen.at(r + 1, c + 1);
@@ -290,8 +291,7 @@ void Terminal::resize() {
     if (too_small_) {
         char size[64];
         std::snprintf(size, sizeof size, "(ora %dx%d)", COLS, LINES);
-        const std::string lines[] = {"Allarga la finestra del terminale",
-                                     "ad almeno 80x25", size};
+        const std::string lines[] = {"Allarga la finestra del terminale", "ad almeno 80x25", size};
         int top = std::max(0, LINES / 2 - 1);
         for (int i = 0; i < 3 && top + i < LINES; ++i) {
             std::string text = lines[i].substr(0, static_cast<size_t>(std::max(0, COLS)));

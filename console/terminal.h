@@ -50,7 +50,7 @@ private:
     bool too_small_ = false;
     bool shown_valid_ = false;
     bool has_alternate_ = false;
-    int colors_ = 0;       // 0 without colour support
+    int colors_ = 0;  // 0 without colour support
     int cursor_state_ = -1;
     int off_row_ = 0, off_col_ = 0;
     CellGrid latest_{}, shown_{};

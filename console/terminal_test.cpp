@@ -13,7 +13,9 @@ TEST(Terminal, LastScreenAsTextWithColours) {
     cells[1][79] = {0xDB, 6, 0};     // brown block in the last column
     std::string want =
         "\x1b[0;97;44m\u2554\u2550\x1b[0;31;44;5ma\x1b[0m\r\n"
-        "\x1b[0;37;40m" + std::string(79, ' ') + "\x1b[0;33;40m\u2588\x1b[0m\r\n"
+        "\x1b[0;37;40m" +
+        std::string(79, ' ') +
+        "\x1b[0;33;40m\u2588\x1b[0m\r\n"
         "\r\n";
     EXPECT_EQ(cells_as_ansi(cells, 3), want);
 }
