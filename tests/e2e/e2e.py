@@ -561,6 +561,19 @@ def scenario_play_screen(suite):
         g.wait_for("arrow %r in colour %d after %r" % (arrow, colour, key),
                    lambda s, a=arrow, c=colour: s.has(2, 42, a, fg=c), timeout=2)
 
+    # F1 shows the top ten over the play screen, in the xterm, linux-console and rxvt
+    # forms; any key closes it and the play screen is built again.
+    for key in ("F1", b"\x1b[[A", b"\x1b[11~"):
+        if isinstance(key, bytes):
+            g.raw(key)
+        else:
+            g.keys(key)
+        s = g.wait_for("the top ten after %r" % key, lambda s: s.has(3, 31, "Primi dieci posti:"))
+        expect_cell(s, 5, 17, " 1\u00b0 Anna", fg=15, what="best record in the table")
+        g.keys("x")
+        g.wait_for("the play screen again", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
+                   s.has(25, 79, "\u255d"))
+
     # Enter selects the letter under the cursor and moves on; back on it the letter
     # echo shows it selected (light red); Space refuses a one-letter word and clears it.
     g.keys("Right", "Right")
@@ -592,6 +605,75 @@ def scenario_play_screen(suite):
     g.wait_for("the menu question", lambda s: s.has(5, 61, "Vai al Men\u00fa?(S/N):", fg=15))
     g.keys("s")
     g.wait_for("the title screen again", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
+
+
+WORDS = ["CASA", "MARE", "PORTA", "LIBRO", "STRADA", "CAMINO", "LAMPADA", "FONTANA",
+         "GIORNALE", "QUADERNO", "PAESAGGIO", "TARTARUGA", "CIOCCOLATO", "MEZZANOTTE",
+         "PORTAFOGLIO", "PASSEGGIATA", "GIOCATTOLAIO", "BIGLIETTERIA"]
+
+
+def saved_game_one_word_left():
+    """salva.dt with 17 words found and the last one on row 1 from column 2."""
+    lines = ['"%s",%d' % (w, 0 if k == 17 else 1) for k, w in enumerate(WORDS)]
+    grid = [["Z"] * 17 for _ in range(19)]
+    marks = [[0] * 17 for _ in range(19)]
+    for c, ch in enumerate(WORDS[17]):
+        grid[0][1 + c] = ch
+    for k, w in enumerate(WORDS[:17]):
+        for c, ch in enumerate(w):
+            grid[1 + k][c] = ch
+            marks[1 + k][c] = 2
+    for r in range(19):
+        for c in range(17):
+            lines.append('"%s",0,%d' % (grid[r][c], marks[r][c]))
+    lines.append("17,9,17,1")  # 17 found, 9 minutes left, sound off
+    lines += ['"%s"' % w for w in WORDS[:17]]
+    return ("\r\n".join(lines) + "\r\n").encode()
+
+
+def scenario_whole_game(suite):
+    """A resumed game finished with the last word: selection by Enter, confirmation by
+    Space, the name typed with Backspace into the records, the farewell left behind."""
+    needs_screens(suite, "screens/front.cpp", "play/gioco.cpp", "play/settings.cpp",
+                  "store/salva.cpp", "store/selez.cpp", "screens/finale.cpp")
+    g = suite.game("whole")
+    g.put_file("salva.dt", saved_game_one_word_left())
+    g.put_file("contr.dt", b"1\r\n")
+    g.start()
+    to_title(g)
+    g.keys("p")
+    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
+    g.keys("Space")
+    g.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
+               s.has(5, 63, " " * 13) and g.info("#{cursor_flag}") == "1", timeout=10)
+    s = g.screen()
+    expect_cell(s, 3, 5, " ".join(WORDS[17]), what="the last word on the first grid row")
+    expect_cell(s, 11, 44, "CASA", fg=8, what="a found word greyed")
+    # Right from the first cell onto the word, then one Enter per letter: each moves on.
+    g.keys("Right")
+    g.wait_for("the cursor on the word", lambda s: s.has(2, 42, "\u2192", fg=15))
+    for k in range(12):
+        g.keys("Enter")
+    g.wait_for("the letters selected", lambda s: g.info("#{cursor_x}") == str(2 * 14))
+    g.keys("Space")
+    g.wait_for("the list completed", lambda s: s.has(5, 62, "Lista completata"), timeout=10)
+    g.wait_for("the play-again question",
+               lambda s: s.has(7, 42, "******* Giochi Ancora? (S/N) *******"), timeout=15)
+    g.keys("n")
+    g.wait_for("the name entry", lambda s: s.has(18, 30, "Inserisci il tuo nome:"))
+    g.keys("A", "n", "n", "a", "x", "BSpace", "BSpace")
+    g.wait_for("the name after two Backspaces", lambda s: s.has(20, 30, "Ann........", fg=15))
+    g.keys("e", "Enter")
+    s = g.wait_for("the new table", lambda s: s.has(5, 17, " 1\u00b0 Anne"))
+    expect_cell(s, 3, 31, "Primi dieci posti:", fg=14, what="table heading")
+    g.keys("x")
+    st = g.wait_exit(timeout=15)
+    expect(st == 0, "exit status %s after the farewell" % st)
+    g.expect_restored()
+    rec = g.file("tempo.max").split(b"\r\n")
+    expect(rec[0].startswith(b'"Anne","'), "first record: %r" % rec[0])
+    farewell = g.screen()
+    expect(not farewell.blank(), "the farewell should stay in the terminal", farewell)
 
 
 def scenario_missing_word_file(suite):
@@ -658,6 +740,7 @@ SCENARIOS = [
     scenario_intro_tune,
     scenario_search_type_and_esc,
     scenario_play_screen,
+    scenario_whole_game,
     scenario_missing_word_file,
     scenario_resize,
     scenario_ctrl_c,
