@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include "console/exit.h"
@@ -87,6 +88,16 @@ void RealBackend::flush_now() {
     }
 }
 
+double RealBackend::flush_due() {
+    if (!terminal_.dirty()) return std::numeric_limits<double>::infinity();
+    double due = last_flush_ + kFlushInterval;
+    if (now() >= due) {
+        flush_now();
+        return std::numeric_limits<double>::infinity();
+    }
+    return due;
+}
+
 void RealBackend::present(const Screen& screen) {
     terminal_.handle_signals();
     terminal_.draw(screen);
@@ -94,8 +105,9 @@ void RealBackend::present(const Screen& screen) {
 }
 
 void RealBackend::sleep_once(double until) {
+    // A screen changed too soon after the last frame goes out when its frame is due.
+    double wake = std::min(until, flush_due());
     double t = now();
-    double wake = until;
     double esc = decoder_.deadline();
     if (esc >= 0) wake = std::min(wake, esc / 1000);
     struct timespec ts;
@@ -120,12 +132,12 @@ void RealBackend::sleep_once(double until) {
         decoder_.tick(now() * 1000, decoded_);
     }
     terminal_.handle_signals();
+    flush_due();
 }
 
 void RealBackend::wait(double until, std::deque<char>& queue) {
     collect_keys(queue);
     if (!queue.empty()) return;
-    flush_now();
     while (now() < until) {
         sleep_once(until);
         take_keys(queue);
@@ -135,7 +147,6 @@ void RealBackend::wait(double until, std::deque<char>& queue) {
 
 void RealBackend::sound(int freq, double seconds) {
     terminal_.handle_signals();
-    flush_now();
     if (seconds <= 0) return;
     if (!sound_tried_) {
         // Opened on the first tone, after the first screen is out.

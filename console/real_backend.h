@@ -36,6 +36,8 @@ private:
     void read_input();
     void take_keys(std::deque<char>& queue);
     void flush_now();
+    // Flushes when a frame is due; else the time it will be (infinity: nothing to send).
+    double flush_due();
 
     Terminal terminal_;
     KeyDecoder decoder_;
