@@ -106,7 +106,7 @@ std::string cells_as_ansi(const CellGrid& cells, int rows) {
 
 Terminal::Terminal() {
     if (!isatty(0) || !isatty(1)) {
-        throw std::runtime_error("tramaparole va avviato in un terminale");
+        throw std::runtime_error("va avviato in un terminale");
     }
     std::setlocale(LC_ALL, "");
     if (!is_utf8_locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
@@ -125,7 +125,7 @@ Terminal::Terminal() {
     for (int sig : kSignals) sigaction(sig, &sa, nullptr);
 
     if (newterm(nullptr, stdout, stdin) == nullptr) {
-        throw std::runtime_error("tramaparole non riconosce questo terminale");
+        throw std::runtime_error("terminale sconosciuto (TERM)");
     }
     active_ = true;
     cbreak();

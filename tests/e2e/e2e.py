@@ -229,7 +229,7 @@ class Game:
                     "st=$?\n"
                     "echo $st > '%s/status.txt'\n"
                     "[ \"$before\" = \"$(stty -g)\" ] && echo > '%s/tty-same'\n"
-                    "exec sleep 600\n"
+                    "exec sleep 300\n"
                     % (self.folder, asound, self.suite.binary, self.dir, self.dir, self.dir))
         self.tmux("new-session", "-d", "-s", "e2e", "-x", str(self.cols), "-y", str(self.rows),
                   "sh", run)
@@ -248,16 +248,20 @@ class Game:
         self.tmux("send-keys", "-t", "e2e", "-H", *("%02x" % b for b in data))
 
     def game_pid(self):
-        shell = self.tmux("display", "-p", "-t", "e2e", "#{pane_pid}").strip()
-        out = subprocess.run(["pgrep", "-P", shell], capture_output=True, text=True).stdout
-        pids = [int(p) for p in out.split() if p.strip()]
-        for p in pids:
+        """The game's process: the child of the pane's shell that is not the sleep."""
+        shell = int(self.info("#{pane_pid}"))
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
             try:
-                with open("/proc/%d/comm" % p) as f:
-                    if f.read().strip() != "sleep":
-                        return p
+                with open("/proc/%s/stat" % entry) as f:
+                    stat = f.read()
             except OSError:
-                pass
+                continue
+            comm = stat[stat.index("(") + 1:stat.rindex(")")]
+            ppid = int(stat[stat.rindex(")") + 2:].split()[1])
+            if ppid == shell and comm != "sleep":
+                return int(entry)
         return None
 
     # Output.
