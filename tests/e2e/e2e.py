@@ -185,7 +185,7 @@ class Game:
         self.socket = "tp-e2e-%d-%s" % (os.getpid(), name)
         self.cols, self.rows = cols, rows
         self.sound = os.path.join(self.dir, "sound.wav")
-        self.started = None
+        self.sound_device = True  # False: a default device that cannot be opened
         self.conf = os.path.join(self.dir, "tmux.conf")
         data = os.path.join(suite.source, "data")
         shutil.copytree(data, self.folder)
@@ -214,9 +214,12 @@ class Game:
             f.write("set -g remain-on-exit on\nset -g status off\nset -g history-limit 200\n")
         asound = os.path.join(self.dir, "asound.conf")
         with open(asound, "w") as f:
-            f.write('pcm.!default {\n  type file\n  slave.pcm "e2enull"\n'
-                    '  file "%s"\n  format "wav"\n}\npcm.e2enull {\n  type null\n}\n'
-                    % self.sound)
+            if self.sound_device:
+                f.write('pcm.!default {\n  type file\n  slave.pcm "e2enull"\n'
+                        '  file "%s"\n  format "wav"\n}\npcm.e2enull {\n  type null\n}\n'
+                        % self.sound)
+            else:
+                f.write("pcm.!default {\n  type hw\n  card 97\n}\n")
         run = os.path.join(self.dir, "run.sh")
         with open(run, "w") as f:
             # The shell outlives the game, so the terminal left behind can be read:
@@ -233,7 +236,6 @@ class Game:
                     % (self.folder, asound, self.suite.binary, self.dir, self.dir, self.dir))
         self.tmux("new-session", "-d", "-s", "e2e", "-x", str(self.cols), "-y", str(self.rows),
                   "sh", run)
-        self.started = time.monotonic()
 
     def stop(self):
         self.tmux("kill-server", check=False)
@@ -472,6 +474,22 @@ def scenario_intro_tune(suite):
     want_total = 10 * note_len + 0.1
     expect(total >= want_total - 0.010, "capture ends %.3f s after the first note, want %.3f"
            % (total, want_total))
+
+
+def scenario_intro_without_sound_device(suite):
+    """No usable sound device: the game is silent, yet the tune still takes its time."""
+    needs_screens(suite, "screens/front.cpp")
+    g = suite.game("nosound")
+    g.sound_device = False
+    g.start()
+    g.wait_for("the intro screen", intro_visible)
+    shown = time.monotonic()
+    g.wait_for("the intro animation", animation_running)
+    waited = time.monotonic() - shown
+    expect(waited >= 0.6, "the silent tune took %.3f s" % waited)
+    g.keys("Right")
+    g.wait_for("the title screen", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
+    expect(g.stderr() == "", "unexpected standard error: %r" % g.stderr())
 
 
 def scenario_search_type_and_esc(suite):
@@ -742,6 +760,7 @@ def scenario_ctrl_c(suite):
 
 SCENARIOS = [
     scenario_intro_tune,
+    scenario_intro_without_sound_device,
     scenario_search_type_and_esc,
     scenario_play_screen,
     scenario_whole_game,
