@@ -149,8 +149,9 @@ void RealBackend::sound(int freq, double seconds) {
     terminal_.handle_signals();
     if (seconds <= 0) return;
     if (!sound_tried_) {
-        // Opened on the first tone, after the first screen is out.
+        // Opened on the first tone, after the screen so far is out.
         sound_tried_ = true;
+        flush_now();
         sound_.open();
     }
     // The time is ours, not the device's: a null or file device takes samples at once.
