@@ -67,6 +67,13 @@ void on_signal(int sig) {
     errno = saved_errno;
 }
 
+void default_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    for (int sig : kSignals) sigaction(sig, &sa, nullptr);
+}
+
 bool is_utf8_locale() {
     const char* cs = nl_langinfo(CODESET);
     return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
@@ -125,6 +132,7 @@ Terminal::Terminal() {
     for (int sig : kSignals) sigaction(sig, &sa, nullptr);
 
     if (newterm(nullptr, stdout, stdin) == nullptr) {
+        default_signals();
         throw std::runtime_error("terminale sconosciuto (TERM)");
     }
     active_ = true;
@@ -162,9 +170,10 @@ Terminal::Terminal() {
             for (int bg = 0; bg < 8; ++bg) {
                 TermColour tc = map_colour(fg, bg, colors_);
                 int pair = colour_pair(tc);
-                if (pair != 0)
+                if (pair != 0) {
                     init_pair(static_cast<short>(pair), static_cast<short>(tc.fg),
                               static_cast<short>(tc.bg));
+                }
             }
         }
     }
@@ -206,10 +215,7 @@ void Terminal::restore() {
         std::fwrite(out.data(), 1, out.size(), stdout);
     }
     std::fflush(stdout);
-    struct sigaction sa {};
-    sa.sa_handler = SIG_DFL;
-    sigemptyset(&sa.sa_mask);
-    for (int sig : kSignals) sigaction(sig, &sa, nullptr);
+    default_signals();
     g_emergency_len = 0;
 }
 
