@@ -230,10 +230,11 @@ class Game:
                     "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ALSA_CONFIG_PATH='%s' "
                     "ASAN_OPTIONS=detect_leaks=0 '%s' 2>'%s/stderr.txt'\n"
                     "st=$?\n"
-                    "echo $st > '%s/status.txt'\n"
                     "[ \"$before\" = \"$(stty -g)\" ] && echo > '%s/tty-same'\n"
+                    "echo $st > '%s/status.tmp' && mv '%s/status.tmp' '%s/status.txt'\n"
                     "exec sleep 300\n"
-                    % (self.folder, asound, self.suite.binary, self.dir, self.dir, self.dir))
+                    % (self.folder, asound, self.suite.binary, self.dir, self.dir, self.dir,
+                       self.dir, self.dir))
         self.tmux("new-session", "-d", "-s", "e2e", "-x", str(self.cols), "-y", str(self.rows),
                   "sh", run)
 
