@@ -62,6 +62,14 @@ void RealBackend::read_input() {
 }
 
 void RealBackend::take_keys(std::deque<char>& queue) {
+    if (terminal_.too_small()) {
+        // Keys typed at the request to enlarge the window would act on a screen unseen.
+        for (char c : decoded_) {
+            if (c == '\x03') terminal_.interrupt();
+        }
+        decoded_.clear();
+        return;
+    }
     for (size_t i = 0; i < decoded_.size(); ++i) {
         char c = decoded_[i];
         if (c == '\0' && i + 1 < decoded_.size()) {

@@ -29,6 +29,8 @@ public:
     // Sends the cells that changed since the last flush, and the cursor.
     void flush();
     bool dirty() const { return dirty_; }
+    // The window is below 80x25 and shows the request to enlarge it.
+    bool too_small() const { return too_small_; }
 
     // Reads the key bytes waiting, without blocking ("" when none).
     std::string read_bytes();

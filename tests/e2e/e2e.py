@@ -733,6 +733,8 @@ def scenario_resize(suite):
     s = g.wait_for("the enlarge message", lambda s: any(
         "Allarga la finestra" in s.row(r) for r in range(1, 21)))
     expect(any("80x25" in s.row(r) for r in range(1, 21)), "the message names 80x25", s)
+    g.keys("Down")  # unseen, so ignored
+    time.sleep(0.2)
     g.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "25")
     g.rows, g.cols = ROWS, COLS
 
