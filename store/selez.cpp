@@ -1,5 +1,6 @@
 #include "store/selez.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -94,7 +95,8 @@ void show_entry(Console& con, int N, std::string name, const std::string& time,
     con.color_fg(N == 1 ? 15 : N <= 5 ? 14 : 10);
     con.locate(N + 4, 17);
     con.print(num_text(N) + "\xF8 " + name + repeat(".", room - len(name)));
-    con.tab(56 - len(time));
+    // A time longer than four characters (hand-edited) stands where four would.
+    con.tab(56 - std::min(len(time), 4));
     con.print(minutes + "," + seconds);
     con.tab(58);
     con.print_line("Minuti");
@@ -169,6 +171,14 @@ std::string enter_name(Console& con) {
     }
 }
 
+// A double quote read from a hand-edited file could not be written back: it becomes '.
+std::string without_quotes(std::string t) {
+    for (char& c : t) {
+        if (c == '"') c = '\'';
+    }
+    return t;
+}
+
 // "0530" from " 530": no leading blank, four digits at least.
 std::string normalised(std::string t) {
     if (!t.empty() && t[0] == ' ') t.erase(0, 1);
@@ -185,8 +195,8 @@ void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
 
     con.open_input(s.NOMSELEZ);
     for (int N = 1; N <= 10; ++N) {
-        NOME[N] = con.input_text();
-        SCORE[N] = con.input_text();
+        NOME[N] = without_quotes(con.input_text());
+        SCORE[N] = without_quotes(con.input_text());
         const std::string& t = SCORE[N];
         show_entry(con, N, NOME[N], t, len(t) == 4 ? left(t, 2) : left(t, 1));
     }

@@ -1,0 +1,91 @@
+#!/bin/sh
+# Builds the fuzz targets and runs each for a while, under ASan and UBSan.
+# Usage: fuzz/run.sh [seconds] [target ...]   (the targets run side by side)
+#   default 30 seconds, every target (items music salva ...).
+#   fuzz/run.sh check [target ...]  replays the kept corpus and crash files only.
+# The corpus grows in fuzz/corpus/<target>/ and is merged down to a minimal set after
+# each run; a crashing input is written to fuzz/crashes/<target>-crash-<hash>.
+set -eu
+cd "$(dirname "$0")/.."
+
+if ! command -v clang++ >/dev/null 2>&1 ||
+   ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+    if [ "$(id -u)" = 0 ]; then
+        export DEBIAN_FRONTEND=noninteractive
+        apt-get update -qq && apt-get install -y -qq clang libclang-rt-dev >/dev/null
+    else
+        echo "Needs clang and libFuzzer. Run as root: apt-get install -y clang libclang-rt-dev"
+        exit 1
+    fi
+fi
+
+mode=run
+secs=30
+case "${1:-}" in
+    check) mode=check; shift ;;
+    ''|*[!0-9]*) ;;
+    *) secs=$1; shift ;;
+esac
+
+make -s -j "$(nproc)" -f fuzz/Makefile
+
+if [ $# -eq 0 ]; then
+    set -- $(ls fuzz/*_fuzz.cpp | sed 's|fuzz/\(.*\)_fuzz.cpp|\1|')
+fi
+
+# One target: fuzz for $secs seconds, then merge the corpus down to a minimal set.
+fuzz_one() {
+    t=$1
+    bin=build/fuzz/${t}_fuzz
+    corpus=fuzz/corpus/$t
+    log=build/fuzz/$t.log
+    dict=
+    [ -f "fuzz/$t.dict" ] && dict=-dict=fuzz/$t.dict
+    rc=0
+    "$bin" $dict -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
+        -print_final_stats=1 -artifact_prefix="fuzz/crashes/$t-" "$corpus" >"$log" 2>&1 || rc=1
+    tmp=build/fuzz/$t.merge
+    rm -rf "$tmp" && mkdir -p "$tmp"
+    "$bin" -merge=1 -max_len=16384 "$tmp" "$corpus" >/dev/null 2>&1 &&
+        rm -rf "$corpus" && mv "$tmp" "$corpus"
+    return $rc
+}
+
+status=0
+mkdir -p fuzz/crashes
+for t in "$@"; do
+    mkdir -p "fuzz/corpus/$t"
+done
+if [ "$mode" = check ]; then
+    for t in "$@"; do
+        echo "== $t: replaying corpus and crash files"
+        bin=build/fuzz/${t}_fuzz
+        "$bin" -runs=0 "fuzz/corpus/$t" >/dev/null 2>&1 || { echo "$t: corpus fails"; status=1; }
+        for f in $(ls fuzz/crashes/"$t"-* 2>/dev/null || true); do
+            "$bin" "$f" >/dev/null 2>&1 || { echo "$t: $f still fails"; status=1; }
+        done
+    done
+    exit $status
+fi
+
+# The targets run side by side, one process each.
+echo "fuzzing $* for $secs s each"
+pids=
+for t in "$@"; do
+    fuzz_one "$t" &
+    pids="$pids $!"
+done
+for p in $pids; do
+    wait "$p" || status=1
+done
+for t in "$@"; do
+    log=build/fuzz/$t.log
+    execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    if grep -q '^SUMMARY\|deadly signal\|ERROR: libFuzzer' "$log"; then
+        echo "$t: CRASH after ${execs:-?} runs, see $log and fuzz/crashes/"
+        status=1
+    else
+        echo "$t: ${execs:-?} runs, no crash"
+    fi
+done
+exit $status
