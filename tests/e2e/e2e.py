@@ -699,6 +699,31 @@ def scenario_whole_game(suite):
     expect(not farewell.blank(), "the farewell should stay in the terminal", farewell)
 
 
+def scenario_title_exit(suite):
+    """Esc on the title screen asks; "n" goes on, "s" leaves with the farewell, which
+    stays in the terminal with its blinking title."""
+    needs_screens(suite, "screens/front.cpp", "screens/finale.cpp")
+    g = suite.game("farewell")
+    g.start()
+    to_title(g)
+    g.keys("Escape")
+    g.wait_for("the exit question", lambda s: s.has(9, 8, "Esci al DOS (S/N)?", fg=12))
+    g.keys("n")
+    g.wait_for("the question erased", lambda s: s.has(9, 8, " " * 18))
+    g.keys("Escape")
+    g.wait_for("the exit question again", lambda s: s.has(9, 8, "Esci al DOS (S/N)?"))
+    g.keys("s")
+    st = g.wait_exit()
+    expect(st == 0, "exit status %s after the farewell" % st)
+    g.expect_restored()
+    s = g.screen()
+    row = next((r for r in range(1, ROWS + 1) if "Grazie per aver giocato a" in s.row(r)), 0)
+    expect(row > 0, "the farewell should stay in the terminal", s)
+    expect_cell(s, row, 1, "Grazie per aver giocato a ", fg=7, blink=False, what="farewell")
+    expect_cell(s, row, 27, "T R A M A P A R O L E !!!!", fg=14, blink=True,
+                what="blinking title in the farewell")
+
+
 def scenario_missing_word_file(suite):
     """A word file missing: the message, the key wait, a non-zero status."""
     needs_screens(suite, "screens/front.cpp", "puzzle/caso.cpp")
@@ -767,6 +792,7 @@ SCENARIOS = [
     scenario_search_type_and_esc,
     scenario_play_screen,
     scenario_whole_game,
+    scenario_title_exit,
     scenario_missing_word_file,
     scenario_resize,
     scenario_ctrl_c,
