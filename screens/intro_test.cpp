@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/exit.h"
+#include "console/keys.h"
+#include "console/music.h"
+#include "console/screen_assert.h"
+#include "console/test_world.h"
+#include "screens/front.h"
+#include "screens/pace.h"
+
+namespace tp {
+namespace {
+
+const std::string kTune = "l30O4f#fd#c<a#gf#fd#cp20";
+
+// Fake time at which the animation's step n (from 0) reads the keyboard.
+double step_time(int n) {
+    MusicState m;
+    double t = 0;
+    for (const ToneStep& st : parse_tune(kTune, m)) {
+        t += st.seconds;
+    }
+    return t + n * pace::intro_step;
+}
+
+bool red(const Screen& sc, int r, int c) { return ScreenHas(sc, r, c, "*", 4, 0); }
+bool yellow(const Screen& sc, int r, int c) { return ScreenHas(sc, r, c, "*", 14, 0); }
+
+TEST(Intro, DrawsTheFramePlaysTheTuneAndLoadsTheGameTime) {
+    TestWorld w;
+    w.put_file("colori.col", "1,10,3,2,12\r\n");
+    w.keys("x", 0.1);  // while the tune plays
+    Stato s;
+    INTRO(s, w.con);
+    const Screen& sc = w.con.screen();
+
+    EXPECT_EQ(s.TPO, 12);
+    ASSERT_EQ(w.con.sounds().size(), 1u);
+    EXPECT_TRUE(w.con.sounds()[0].is_tune);
+    EXPECT_EQ(w.con.sounds()[0].tune, kTune);
+    EXPECT_EQ(w.con.music().octave, 3);
+    EXPECT_EQ(w.con.music().length, 30);
+    EXPECT_EQ(w.con.inkey(), "");
+
+    // The grey frame, with the first animation step's pairs on it.
+    EXPECT_TRUE(ScreenHas(sc, 3, 15, std::string(53, '*'), 7, 0));
+    EXPECT_TRUE(ScreenHas(sc, 20, 13, std::string(54, '*'), 7, 0));
+    for (int r = 5; r <= 19; ++r) {
+        EXPECT_TRUE(ScreenHas(sc, r, 13, "*", 7, 0)) << r;
+        EXPECT_TRUE(ScreenHas(sc, r, 68, "*", 7, 0)) << r;
+    }
+    EXPECT_TRUE(red(sc, 3, 13) && yellow(sc, 3, 14));
+    EXPECT_TRUE(red(sc, 20, 68) && yellow(sc, 20, 67));
+    EXPECT_TRUE(yellow(sc, 4, 13) && yellow(sc, 4, 68) && red(sc, 3, 68));
+
+    EXPECT_TRUE(ScreenHas(sc, 7, 29, "P  R  E  S  E  N  T  A", 14, 0));
+    EXPECT_EQ(sc.at(5, 27).fg, 10);
+    // The title band: blocks in FO on CR, the title in CC on FR (10 shows as 2).
+    EXPECT_TRUE(ScreenHas(sc, 9, 16, "\xDB" + std::string(48, '\xDF') + "\xDB", 1, 3));
+    EXPECT_TRUE(ScreenHas(sc, 10, 16, "\xDB ", 1, 3));
+    EXPECT_TRUE(ScreenHas(sc, 10, 18, " T  R  A  M  A  P  A  R  O  L  E   (Ver. 4.1) ", 2, 2));
+    EXPECT_TRUE(ScreenHas(sc, 10, 64, " \xDB", 1, 3));
+    EXPECT_TRUE(ScreenHas(sc, 11, 16, "\xDB" + std::string(48, '\xDC') + "\xDB", 1, 3));
+    // The cyan box with the credits and the old title between the apostrophes.
+    EXPECT_TRUE(ScreenHas(sc, 13, 20, std::string(41, '*'), 11, 0));
+    EXPECT_TRUE(ScreenHas(sc, 18, 20, std::string(41, '*'), 11, 0));
+    for (int r = 14; r <= 17; ++r) {
+        EXPECT_TRUE(ScreenHas(sc, r, 20, "*", 11, 0));
+        EXPECT_TRUE(ScreenHas(sc, r, 60, "*", 11, 0));
+        EXPECT_EQ(sc.at(r, 22).fg, 14) << r;
+    }
+    EXPECT_TRUE(ScreenHas(sc, 14, 22, "'", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 14, 23, "TRAMAPAROLE 3.2", 15, 0));
+    EXPECT_TRUE(ScreenHas(sc, 14, 38, "'", 14, 0));
+    EXPECT_EQ(sc.at(17, 48).fg, 10);
+    EXPECT_NE(sc.at(17, 48).ch, ' ');
+    EXPECT_TRUE(ScreenHas(sc, 21, 1, std::string(80, ' ')));
+}
+
+TEST(Intro, PlaysTheTuneWithTheSoundOff) {
+    TestWorld w;
+    w.put_file("colori.col", "0,0,1,0,5\r\n");
+    w.keys("x");
+    Stato s;
+    s.SOU = 1;
+    INTRO(s, w.con);
+    ASSERT_EQ(w.con.sounds().size(), 1u);
+    EXPECT_EQ(s.TPO, 5);
+}
+
+TEST(Intro, PairsRunRoundTheFrameUntilAnExtendedKey) {
+    TestWorld w;
+    w.put_file("colori.col", "0,0,1,0,5\r\n");
+    // Pass 0 has 28 steps, pass 1 27: the key is read by the first step of pass 2.
+    w.backend.add_keys(step_time(55) - pace::intro_step / 2, key::f1);
+    Stato s;
+    INTRO(s, w.con);
+    EXPECT_EQ(w.con.inkey(), "");  // both characters were consumed
+    const Screen& sc = w.con.screen();
+    // Pass 1 traded the colours along the edges; pass 2's first step redid the ends.
+    for (int c = 15; c <= 66; ++c) {
+        bool even = c % 2 == 0;
+        EXPECT_TRUE(even ? red(sc, 3, c) : yellow(sc, 3, c)) << c;
+        EXPECT_TRUE(even ? yellow(sc, 20, c) : red(sc, 20, c)) << c;
+    }
+    // The side pair went down to row 19, started again at row 4 and went on to 12.
+    for (int side : {13, 68}) {
+        for (int r = 4; r <= 13; ++r) {
+            EXPECT_TRUE(r % 2 == 0 ? red(sc, r, side) : yellow(sc, r, side)) << r;
+        }
+        for (int r = 14; r <= 19; ++r) {
+            EXPECT_TRUE(r % 2 == 1 ? red(sc, r, side) : yellow(sc, r, side)) << r;
+        }
+    }
+}
+
+TEST(Intro, ShortSettingsFileStopsBeforeTheTune) {
+    TestWorld w;
+    w.put_file("colori.col", "1,10,3\r\n");
+    w.keys("x");
+    Stato s;
+    try {
+        INTRO(s, w.con);
+        FAIL() << "INTRO returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.message, "Input past end of file: colori.col");
+    }
+    EXPECT_TRUE(w.con.sounds().empty());
+}
+
+}  // namespace
+}  // namespace tp

@@ -1,0 +1,233 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/exit.h"
+#include "console/keys.h"
+#include "console/screen_assert.h"
+#include "console/test_world.h"
+#include "screens/front.h"
+#include "screens/pace.h"
+
+namespace tp {
+namespace {
+
+// Fake times on the title screen's schedule: step n (from 0) of the first round of sweeps
+// reads the keyboard at sweep_time(n), or as soon as a key arrives before then.
+constexpr double kFirstSweep = 39 * pace::idle_pass;
+double sweep_time(int step) { return kFirstSweep + step * pace::sweep_step; }
+constexpr double kHalfStep = pace::sweep_step / 2;
+
+std::string edge(const char* l, int n, const char* r) { return l + std::string(n, '\xCD') + r; }
+
+// A title screen with the flag file holding `flag`.
+struct Title {
+    explicit Title(int flag) { w.put_file("contr.dt", std::to_string(flag) + "\r\n"); }
+    // Runs the screen; false when it ran until the script ran out.
+    bool run() {
+        try {
+            PRESENTA(s, w.con);
+            return true;
+        } catch (const ScriptEnded&) {
+            return false;
+        }
+    }
+    TestWorld w;
+    Stato s;
+    const Screen& sc() const { return w.con.screen(); }
+};
+
+TEST(Presenta, DrawsTheFramesInstructionsAndMenu) {
+    Title t(0);
+    t.w.keys("i");
+    ASSERT_TRUE(t.run());
+    EXPECT_EQ(t.s.SALVA, 0);
+    const Screen& sc = t.sc();
+
+    struct Frame {
+        int top, bottom, c1, c2, fg;
+    };
+    for (Frame f : {Frame{1, 23, 1, 80, 2}, Frame{2, 7, 6, 75, 6}, Frame{18, 22, 6, 75, 6},
+                    Frame{8, 17, 6, 75, 4}, Frame{10, 16, 8, 73, 2}}) {
+        int inner = f.c2 - f.c1 - 1;
+        EXPECT_TRUE(ScreenHas(sc, f.top, f.c1, edge("\xC9", inner, "\xBB"), f.fg, 0));
+        EXPECT_TRUE(ScreenHas(sc, f.bottom, f.c1, edge("\xC8", inner, "\xBC"), f.fg, 0));
+        for (int r = f.top + 1; r < f.bottom; ++r) {
+            EXPECT_TRUE(ScreenHas(sc, r, f.c1, "\xBA", f.fg, 0));
+            EXPECT_TRUE(ScreenHas(sc, r, f.c2, "\xBA", f.fg, 0));
+        }
+    }
+    EXPECT_TRUE(ScreenHas(sc, 9, 30, "I S T R U Z I O N I:", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 11, 10,
+                          "Dovete riuscire a  scoprire le  diciotto parole che si trovano", 14, 0));
+    EXPECT_TRUE(ScreenHas(
+        sc, 12, 10, "nel riquadro  sulla  sinistra dello schermo." + std::string(18, ' '), 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 13, 10, "<Ctrl+S>", 11, 0));
+    EXPECT_TRUE(ScreenHas(sc, 13, 18, "=Attiva - Disattiva Audio,", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 13, 44, "<frecce>", 11, 0));
+    EXPECT_TRUE(ScreenHas(sc, 13, 52, "=spostamento cursore", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 14, 10, "<Ctrl+frecce>", 11, 0));
+    EXPECT_TRUE(ScreenHas(sc, 14, 23, "=spost.cursore diagonale,", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 14, 48, "<Invio>", 11, 0));
+    EXPECT_TRUE(ScreenHas(sc, 14, 55, "=scelta carattere", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 15, 10, "<B.spazio>", 11, 0));
+    EXPECT_TRUE(ScreenHas(sc, 15, 20, "=conferma parola.", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 15, 38, "<I>", 11, 0));
+    EXPECT_TRUE(ScreenHas(sc, 15, 41, "=Gioco", 12, 0));
+    // No saved game: its key and hint are dark grey.
+    EXPECT_TRUE(ScreenHas(sc, 15, 48, "<P>=P. Salvata", 8, 0));
+    EXPECT_TRUE(ScreenHas(sc, 15, 63, "<Esc>", 11, 0));
+    EXPECT_TRUE(ScreenHas(sc, 15, 68, "=Dos", 12, 0));
+    EXPECT_TRUE(ScreenHas(sc, 24, 1, std::string(80, ' ')));
+    EXPECT_TRUE(ScreenHas(sc, 25, 1, std::string(80, ' ')));
+    // The key was read by the very first sweep step, before any letter was drawn.
+    for (int r : {3, 4, 5, 6, 19, 20, 21}) {
+        EXPECT_TRUE(ScreenHas(sc, r, 7, std::string(68, ' '))) << "row " << r;
+    }
+    EXPECT_FALSE(sc.cursor_visible());
+}
+
+TEST(Presenta, NumbersChangeTheInstructions) {
+    Title t(0);
+    t.s.TIPO2 = 6;
+    t.w.keys("i");
+    ASSERT_TRUE(t.run());
+    EXPECT_TRUE(ScreenHas(t.sc(), 11, 36, "e i  diciotto  numeri che", 14, 0));
+}
+
+TEST(Presenta, ResumesOnlyWithASavedGame) {
+    {
+        Title t(1);
+        t.w.keys("p");
+        ASSERT_TRUE(t.run());
+        EXPECT_EQ(t.s.SALVA, 1);
+        EXPECT_TRUE(ScreenHas(t.sc(), 15, 48, "<P>", 11, 0));
+        EXPECT_TRUE(ScreenHas(t.sc(), 15, 51, "=P. Salvata", 12, 0));
+    }
+    {
+        Title t(0);
+        t.w.keys("p").keys("P").keys("i", 2.0);
+        ASSERT_TRUE(t.run());
+        EXPECT_EQ(t.s.SALVA, 0);
+        EXPECT_TRUE(t.w.con.sounds().empty());
+    }
+}
+
+TEST(Presenta, WithdrawnSavedGameCannotBeResumed) {
+    // With a saved game, and without one (a flag file without its line end, so that
+    // the rewrite shows).
+    for (const char* flag : {"1\r\n", "0"}) {
+        SCOPED_TRACE(flag);
+        Title t(0);
+        t.w.put_file("contr.dt", flag);
+        t.w.keys("r").keys("p").keys("i", 2.0);
+        ASSERT_TRUE(t.run());
+        EXPECT_EQ(t.s.SALVA, 0);
+        EXPECT_EQ(t.s.CONTRO, 0);
+        EXPECT_EQ(t.w.file("contr.dt"), "0\r\n");
+        EXPECT_TRUE(ScreenHas(t.sc(), 15, 48, "<P>=P. Salvata", 8, 0));
+        ASSERT_EQ(t.w.con.sounds().size(), 1u);
+        EXPECT_EQ(t.w.con.sounds()[0].freq, 1000);
+    }
+}
+
+TEST(Presenta, SweepsWriteTheTitleInTurningColours) {
+    Title t(0);
+    // After the first round of four sweeps, in the idle passes before the next.
+    t.w.backend.add_keys(sweep_time(4 * 68) + kHalfStep, "i");
+    ASSERT_TRUE(t.run());
+    const Screen& sc = t.sc();
+    // Copies of the title, each in the colour of its slot: A 1, B 3, C 11.
+    struct Copy {
+        int row, col, fg;
+    };
+    const Copy copies[] = {
+        // Sweep 1 starts at the right with slot 1, then 2, then 0.
+        {3, 64, 3},
+        {3, 53, 11},
+        {3, 42, 1},
+        {21, 64, 3},
+        // Sweep 2 starts at the left with slot 0.
+        {4, 7, 1},
+        {4, 18, 3},
+        {4, 29, 11},
+        {20, 7, 1},
+        // Sweeps 3 and 4 turn the slots round: C, A, B.
+        {5, 64, 1},
+        {5, 53, 3},
+        {19, 64, 1},
+        {6, 7, 11},
+        {6, 18, 1},
+    };
+    for (Copy c : copies) {
+        EXPECT_TRUE(ScreenHas(sc, c.row, c.col, "TRAMAPAROLE", c.fg, 0)) << c.row << "," << c.col;
+    }
+    // The partial copies at the far ends.
+    EXPECT_TRUE(ScreenHas(sc, 3, 7, "LE", 3, 0));
+    EXPECT_TRUE(ScreenHas(sc, 3, 9, "TRAMAPAROLE", 1, 0));
+    EXPECT_TRUE(ScreenHas(sc, 4, 73, "TR", 1, 0));
+}
+
+TEST(Presenta, UpperCaseLettersActOnlyAfterTheFirstSweep) {
+    {
+        // Read by the first step of sweep 1: ignored.
+        Title t(1);
+        t.w.keys("I").keys("P");
+        EXPECT_FALSE(t.run());
+    }
+    {
+        // Read during sweep 2: starts a game; sweep 1 is complete, sweep 3 not begun.
+        Title t(1);
+        t.w.backend.add_keys(sweep_time(68 + 10) - kHalfStep, "P");
+        ASSERT_TRUE(t.run());
+        EXPECT_EQ(t.s.SALVA, 1);
+        EXPECT_TRUE(ScreenHas(t.sc(), 3, 7, "LE", 3, 0));
+        EXPECT_TRUE(ScreenHas(t.sc(), 4, 7, "TRAMAPAROL", 1, 0));
+        EXPECT_TRUE(ScreenHas(t.sc(), 4, 17, std::string(58, ' ')));
+        EXPECT_TRUE(ScreenHas(t.sc(), 5, 7, std::string(68, ' ')));
+    }
+}
+
+TEST(Presenta, EscThenNoGoesOnWhereItStopped) {
+    Title t(0);
+    t.w.backend.add_keys(sweep_time(5) + kHalfStep, key::esc);
+    t.w.backend.add_keys(sweep_time(5) + 3.0, "n");
+    t.w.backend.add_keys(sweep_time(5) + 4.0, "i");
+    ASSERT_TRUE(t.run());
+    const Screen& sc = t.sc();
+    EXPECT_TRUE(ScreenHas(sc, 9, 8, std::string(18, ' ')));
+    EXPECT_TRUE(ScreenHas(sc, 9, 30, "I S T R U Z I O N I:", 14, 0));
+    // The step that read Esc still wrote its letter, and the sweep went on after it.
+    EXPECT_TRUE(ScreenHas(sc, 3, 64, "TRAMAPAROLE", 3, 0));
+}
+
+TEST(Presenta, EscThenYesSaysFarewell) {
+    Title t(0);
+    t.w.keys(key::esc).keys("s");
+    try {
+        t.run();
+        FAIL() << "PRESENTA returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_TRUE(ScreenHas(t.sc(), 2, 1, "Grazie per aver giocato a ", 7, 0));
+}
+
+TEST(Presenta, RunsForMinutesWithoutBusyPollingAndTurnsItsColours) {
+    Title t(0);
+    t.w.backend.idle_limit = 120;
+    EXPECT_FALSE(t.run());
+    // Past the 1401st pass new sweep colours were drawn.
+    bool other = false;
+    for (int r : {3, 4, 5, 6, 19, 20, 21}) {
+        for (int c = 7; c <= 74; ++c) {
+            int fg = t.sc().at(r, c).fg;
+            EXPECT_TRUE(fg >= 1 && fg <= 15);
+            other = other || (fg != 1 && fg != 3 && fg != 11);
+        }
+    }
+    EXPECT_TRUE(other);
+}
+
+}  // namespace
+}  // namespace tp

@@ -1,0 +1,157 @@
+// The search-type screen: six types chosen with Up and Down, confirmed with Enter.
+#include <algorithm>
+
+#include "console/console.h"
+#include "console/exit.h"
+#include "console/keys.h"
+#include "console/text.h"
+#include "screens/front.h"
+#include "screens/tramalet.h"
+
+namespace tp {
+
+namespace {
+
+const char* const kLabels[7] = {
+    "",
+    "Parole Italiane..",
+    "Parole Inglesi...",
+    "Parole Tedesche..",
+    "Parole Spagnole..",
+    "Parole Francesi..",
+    "Numeri...........",
+};
+
+// Label of type t stands on row 3 + 2t.
+int label_row(int t) { return 3 + 2 * t; }
+
+void box(Console& con, int top, int bottom) {
+    con.locate(top, 31);
+    con.print_line("\xC9" + repeat("\xCD", 19) + "\xBB");
+    for (int r = top + 1; r < bottom; ++r) {
+        con.locate(r, 31);
+        con.print("\xBA");
+        con.locate(r, 51);
+        con.print_line("\xBA");
+    }
+    con.locate(bottom, 31);
+    con.print_line("\xC8" + repeat("\xCD", 19) + "\xBC");
+}
+
+// Three frames down one side; rows 19 to 25 are written without line ends so the
+// screen does not scroll.
+void side_frames(Console& con, int base) {
+    auto put = [&](int row, const std::string& text) {
+        con.locate(row, base);
+        if (row >= 19) {
+            con.print(text);
+        } else {
+            con.print_line(text);
+        }
+    };
+    for (int top : {2, 10, 18}) {
+        put(top, "\xC9" + repeat("\xCD", 9) + "\xBB");
+    }
+    for (int r = 3; r <= 8; ++r) {
+        for (int off : {0, 8, 16}) {
+            put(r + off, "\xBA" + spaces(9) + "\xBA");
+        }
+    }
+    for (int bottom : {9, 17, 25}) {
+        put(bottom, "\xC8" + repeat("\xCD", 9) + "\xBC");
+    }
+}
+
+}  // namespace
+
+void SELETIPO(Console& con, int TIPO2) {
+    con.color(15, 0);
+    for (int t = 1; t <= 6; ++t) {
+        con.locate(label_row(t), 33);
+        con.print_line(kLabels[t]);
+    }
+    con.color(1, 2);
+    if (TIPO2 >= 1 && TIPO2 <= 6) {
+        con.locate(label_row(TIPO2), 33);
+        con.print_line(kLabels[TIPO2]);
+    }
+}
+
+void RICER(Stato& s, Console& con) {
+    con.color_bg(0);
+    con.cls();
+
+    con.color_fg(14);
+    con.locate(2, 32);
+    con.print_line("- Scelta Ricerca -");
+    con.color_fg(15);
+    box(con, 4, 16);
+    box(con, 19, 23);
+    con.color_fg(14);
+    con.locate(20, 33);
+    con.print_line("<  o  >=seleziona");
+    con.locate(22, 35);
+    con.print_line("<  >=conferma");
+
+    side_frames(con, 3);
+    side_frames(con, 68);
+
+    // The blocks keep the colours of the previous new game's type.
+    TRAMALET(con, s.TIPO2, 13, 12);
+    TRAMALET(con, s.TIPO2, 5, 12);
+    TRAMALET(con, s.TIPO2, -3, 12);
+
+    con.color_fg(10);
+    con.locate(20, 34);
+    con.print(chr(24));
+    con.locate(20, 38);
+    con.print(chr(25));
+    con.locate(22, 36);
+    con.print(chr(17) + chr(217));
+
+    con.open_input("ricer.tip");
+    std::string stored = con.input_text();
+    con.close_file();
+    // A hand-edited value outside the six types still gives the generator a valid one.
+    s.TIPO2 = static_cast<int16_t>(std::clamp<int>(to_int16(val(stored)), 1, 6));
+    SELETIPO(con, s.TIPO2);
+
+    for (;;) {
+        std::string k = con.inkey();
+        if (k.empty()) {
+            con.wait_until(con.now() + 3600);
+            continue;
+        }
+        if (k == key::esc) {
+            con.color(7, 0);
+            con.cls();
+            throw ProgramExit{0, ""};
+        }
+        // Only the last character counts: Down or a typed capital P, Up or capital H.
+        char last = k.back();
+        if (last == 'P') {
+            if (++s.TIPO2 > 6) {
+                s.TIPO2 = 6;
+            } else {
+                con.tone(2000, 0.7);
+            }
+            SELETIPO(con, s.TIPO2);
+        } else if (last == 'H') {
+            if (--s.TIPO2 < 1) {
+                s.TIPO2 = 1;
+            } else {
+                con.tone(2000, 0.7);
+            }
+            SELETIPO(con, s.TIPO2);
+        }
+        if (k == key::enter) {
+            break;
+        }
+    }
+
+    con.open_output("ricer.tip");
+    con.write_record({num_text(s.TIPO2)});
+    con.close_file();
+}
+
+}  // namespace tp

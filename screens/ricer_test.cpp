@@ -1,0 +1,173 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "console/exit.h"
+#include "console/keys.h"
+#include "console/screen_assert.h"
+#include "console/test_world.h"
+#include "screens/front.h"
+
+namespace tp {
+namespace {
+
+const char* const kLabels[] = {"Parole Italiane..", "Parole Inglesi...", "Parole Tedesche..",
+                               "Parole Spagnole..", "Parole Francesi..", "Numeri..........."};
+
+std::string tip(const std::string& digit) { return "\" " + digit + "\"\r\n"; }
+
+std::string edge(const char* l, int n, const char* r) { return l + std::string(n, '\xCD') + r; }
+
+// Every label at its row: the chosen one 1 on 2, the others 15 on 0.
+void expect_list(const Screen& sc, int chosen) {
+    for (int t = 1; t <= 6; ++t) {
+        bool on = t == chosen;
+        EXPECT_TRUE(ScreenHas(sc, 3 + 2 * t, 33, kLabels[t - 1], on ? 1 : 15, on ? 2 : 0))
+            << "type " << t;
+    }
+}
+
+TEST(Ricer, DrawsTheScreenAndRewritesTheStoredTypeOnEnter) {
+    TestWorld w;
+    w.put_file("ricer.tip", tip("3"));
+    w.keys(key::enter);
+    Stato s;
+    s.TIPO2 = 1;  // the previous new game was in Italian
+    RICER(s, w.con);
+
+    const Screen& sc = w.con.screen();
+    EXPECT_EQ(s.TIPO2, 3);
+    EXPECT_EQ(w.file("ricer.tip"), tip("3"));
+    EXPECT_TRUE(w.con.sounds().empty());
+    expect_list(sc, 3);
+
+    EXPECT_TRUE(ScreenHas(sc, 2, 32, "- Scelta Ricerca -", 14, 0));
+    for (auto [top, bottom] : {std::pair{4, 16}, std::pair{19, 23}}) {
+        EXPECT_TRUE(ScreenHas(sc, top, 31, edge("\xC9", 19, "\xBB"), 15, 0));
+        EXPECT_TRUE(ScreenHas(sc, bottom, 31, edge("\xC8", 19, "\xBC"), 15, 0));
+        for (int r = top + 1; r < bottom; ++r) {
+            EXPECT_TRUE(ScreenHas(sc, r, 31, "\xBA", 15, 0));
+            EXPECT_TRUE(ScreenHas(sc, r, 51, "\xBA", 15, 0));
+        }
+    }
+    EXPECT_TRUE(ScreenHas(sc, 20, 33, "<", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 20, 34, "\x18", 10, 0));
+    EXPECT_TRUE(ScreenHas(sc, 20, 35, " o ", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 20, 38, "\x19", 10, 0));
+    EXPECT_TRUE(ScreenHas(sc, 20, 39, ">=seleziona", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 22, 35, "<", 14, 0));
+    EXPECT_TRUE(ScreenHas(sc, 22, 36, "\x11\xD9", 10, 0));
+    EXPECT_TRUE(ScreenHas(sc, 22, 38, ">=conferma", 14, 0));
+
+    // Six side frames in yellow, the lowest reaching row 25 without scrolling.
+    for (int base : {3, 68}) {
+        for (int top : {2, 10, 18}) {
+            EXPECT_TRUE(ScreenHas(sc, top, base, edge("\xC9", 9, "\xBB"), 14, 0));
+            EXPECT_TRUE(ScreenHas(sc, top + 7, base, edge("\xC8", 9, "\xBC"), 14, 0));
+            for (int r = top + 1; r < top + 7; ++r) {
+                EXPECT_TRUE(ScreenHas(sc, r, base, "\xBA", 14, 0));
+                EXPECT_TRUE(ScreenHas(sc, r, base + 10, "\xBA", 14, 0));
+            }
+        }
+    }
+    // The letter blocks inside them keep the previous game's colours: brown and red.
+    for (int top : {3, 11, 19}) {
+        EXPECT_TRUE(ScreenHas(sc, top, 8, "P", 14, 0));
+        EXPECT_TRUE(ScreenHas(sc, top + 1, 4, "T R A M A", 14, 0));
+        EXPECT_EQ(sc.at(top + 2, 4).fg, 6);
+        EXPECT_EQ(sc.at(top + 2, 69).fg, 4);
+        EXPECT_TRUE(ScreenHas(sc, top + 5, 73, "E", 14, 0));
+    }
+}
+
+struct MoveCase {
+    std::string stored;  // bytes of ricer.tip
+    std::vector<std::string> keys;
+    int tipo2;  // type chosen
+    int tones;  // 2000 Hz tones sounded
+};
+
+TEST(Ricer, UpAndDownMoveTheChoiceAndClampWithoutTones) {
+    const MoveCase cases[] = {
+        {tip("6"), {key::down}, 6, 0},
+        {tip("1"), {key::up}, 1, 0},
+        {tip("3"), {key::down, key::down, key::up}, 4, 3},
+        {tip("5"), {key::down, key::down, key::down}, 6, 1},
+        {tip("2"), {"P"}, 3, 1},
+        {tip("2"), {"H"}, 1, 1},
+        {tip("2"), {"p", "h", "x", key::left, key::f1}, 2, 0},
+        // Hand-edited files: a plain number, and values outside the six types.
+        {"4\r\n", {}, 4, 0},
+        {tip("9"), {}, 6, 0},
+        {"\"-2\"\r\n", {key::down}, 2, 1},
+        {"\"abc\"\r\n", {key::up}, 1, 0},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TestWorld w;
+        w.put_file("ricer.tip", c.stored);
+        for (const std::string& k : c.keys) {
+            w.keys(k);
+        }
+        w.keys(key::enter);
+        Stato s;
+        RICER(s, w.con);
+        EXPECT_EQ(s.TIPO2, c.tipo2);
+        EXPECT_EQ(w.file("ricer.tip"), tip(std::to_string(c.tipo2)));
+        ASSERT_EQ(static_cast<int>(w.con.sounds().size()), c.tones);
+        for (const SoundEvent& e : w.con.sounds()) {
+            EXPECT_FALSE(e.is_tune);
+            EXPECT_EQ(e.freq, 2000);
+            EXPECT_DOUBLE_EQ(e.ticks, 0.7);
+        }
+        expect_list(w.con.screen(), c.tipo2);
+    }
+}
+
+TEST(Ricer, TonesSoundWithTheSoundOff) {
+    TestWorld w;
+    w.put_file("ricer.tip", tip("1"));
+    w.keys(key::down).keys(key::enter);
+    Stato s;
+    s.SOU = 1;
+    RICER(s, w.con);
+    EXPECT_EQ(w.con.sounds().size(), 1u);
+}
+
+TEST(Ricer, EscEndsTheProgramOnAClearedScreenWithoutWritingTheFile) {
+    TestWorld w;
+    w.put_file("ricer.tip", tip("2"));
+    w.keys(key::down).keys(key::esc);
+    Stato s;
+    try {
+        RICER(s, w.con);
+        FAIL() << "RICER returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 0);
+    }
+    const Screen& sc = w.con.screen();
+    for (int r = 1; r <= kRows; ++r) {
+        EXPECT_TRUE(ScreenHas(sc, r, 1, std::string(kCols, ' '), -1, 0)) << "row " << r;
+    }
+    EXPECT_EQ(sc.fg(), 7);
+    EXPECT_EQ(sc.bg(), 0);
+    EXPECT_EQ(w.file("ricer.tip"), tip("2"));
+}
+
+TEST(Ricer, MissingFileStopsTheProgram) {
+    TestWorld w;
+    w.keys(key::enter);
+    Stato s;
+    try {
+        RICER(s, w.con);
+        FAIL() << "RICER returned";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 1);
+        EXPECT_EQ(e.message, "File not found: ricer.tip");
+    }
+    EXPECT_FALSE(w.has_file("ricer.tip"));
+}
+
+}  // namespace
+}  // namespace tp
