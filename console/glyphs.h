@@ -1,0 +1,33 @@
+#pragma once
+// How cells look on a terminal: code page 437 as Unicode, and the colour numbers
+// as the terminal's own colours. Pure, so the renderer's choices are testable.
+
+#include <cstdint>
+#include <string>
+
+namespace tp {
+
+// The Unicode character of a code page 437 byte, with the glyphs of 1-31 and 127
+// (code 0 shows as a blank).
+char32_t cp437_to_unicode(uint8_t ch);
+
+// UTF-8 bytes of a character.
+std::string utf8(char32_t cp);
+
+struct TermColour {
+    int fg = 7;  // terminal colour number (curses order: 1 red, 4 blue...)
+    int bg = 0;
+    bool bold = false;  // brightness where the terminal has only 8 colours
+    bool blink = false;
+    bool operator==(const TermColour&) const = default;
+};
+
+// A cell's colours (foreground 0-31, background 0-15) on a terminal with `colors`
+// colours: 16 standard ones when it has them, else 8 and bold for the bright ones.
+TermColour map_colour(int fg, int bg, int colors);
+
+// Colour pair number for the pair of map_colour(): 0 is light grey on black, the
+// terminal's pair that never needs setting up; at most 127.
+int colour_pair(const TermColour& c);
+
+}  // namespace tp

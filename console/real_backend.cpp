@@ -1,0 +1,188 @@
+#include "console/real_backend.h"
+
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "console/exit.h"
+
+namespace tp {
+
+namespace {
+
+// Never more frames than a terminal shows.
+constexpr double kFlushInterval = 1.0 / 60;
+// A tone starting this soon after the last one carries on from its end.
+constexpr double kToneJoin = 0.03;
+// While samples wait for room in the device, look again this often.
+constexpr double kRefill = 0.01;
+
+}  // namespace
+
+RealBackend::RealBackend() = default;
+
+RealBackend::~RealBackend() { restore(); }
+
+void RealBackend::restore() {
+    terminal_.restore();
+    sound_.close();
+}
+
+void RealBackend::restore(const Screen& last) {
+    terminal_.draw(last);
+    restore();
+}
+
+double RealBackend::now() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+}
+
+double RealBackend::wall_seconds() {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    struct tm tm;
+    localtime_r(&ts.tv_sec, &tm);
+    return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + ts.tv_nsec * 1e-9;
+}
+
+void RealBackend::read_input() {
+    std::string bytes = terminal_.read_bytes();
+    double ms = now() * 1000;
+    if (!bytes.empty()) {
+        decoder_.feed(bytes, ms, decoded_);
+    } else {
+        decoder_.tick(ms, decoded_);
+    }
+}
+
+void RealBackend::take_keys(std::deque<char>& queue) {
+    if (terminal_.too_small()) {
+        // Keys typed at the request to enlarge the window would act on a screen unseen.
+        for (char c : decoded_) {
+            if (c == '\x03') terminal_.interrupt();
+        }
+        decoded_.clear();
+        return;
+    }
+    for (size_t i = 0; i < decoded_.size(); ++i) {
+        char c = decoded_[i];
+        if (c == '\0' && i + 1 < decoded_.size()) {
+            queue.push_back(c);
+            queue.push_back(decoded_[++i]);  // a scan code, never a control key
+            continue;
+        }
+        if (c == '\x03') terminal_.interrupt();  // Ctrl+C read as a byte
+        queue.push_back(c);
+    }
+    decoded_.clear();
+}
+
+void RealBackend::collect_keys(std::deque<char>& queue) {
+    terminal_.handle_signals();
+    read_input();
+    take_keys(queue);
+}
+
+void RealBackend::flush_now() {
+    if (terminal_.dirty()) {
+        terminal_.flush();
+        last_flush_ = now();
+    }
+}
+
+double RealBackend::flush_due() {
+    if (!terminal_.dirty()) return std::numeric_limits<double>::infinity();
+    double due = last_flush_ + kFlushInterval;
+    if (now() >= due) {
+        flush_now();
+        return std::numeric_limits<double>::infinity();
+    }
+    return due;
+}
+
+void RealBackend::present(const Screen& screen) {
+    terminal_.handle_signals();
+    terminal_.draw(screen);
+    if (terminal_.dirty() && now() - last_flush_ >= kFlushInterval) flush_now();
+}
+
+void RealBackend::sleep_once(double until) {
+    // A screen changed too soon after the last frame goes out when its frame is due.
+    double wake = std::min(until, flush_due());
+    double t = now();
+    double esc = decoder_.deadline();
+    if (esc >= 0) wake = std::min(wake, esc / 1000);
+    struct timespec ts;
+    struct timespec* timeout = nullptr;  // no deadline: sleep until something arrives
+    if (std::isfinite(wake)) {
+        double left = std::max(0.0, wake - t);
+        ts.tv_sec = static_cast<time_t>(left);
+        ts.tv_nsec = static_cast<long>((left - static_cast<double>(ts.tv_sec)) * 1e9);
+        timeout = &ts;
+    }
+    struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
+    int n = ppoll(fds, 2, timeout, nullptr);
+    if (n > 0 && (fds[1].revents & POLLIN)) terminal_.handle_signals();
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        throw ProgramExit{129, ""};  // the terminal went away
+    }
+    if (n > 0 && (fds[0].revents & POLLIN)) {
+        std::string bytes = terminal_.read_bytes();
+        if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
+        decoder_.feed(bytes, now() * 1000, decoded_);
+    } else {
+        decoder_.tick(now() * 1000, decoded_);
+    }
+    terminal_.handle_signals();
+    flush_due();
+}
+
+void RealBackend::wait(double until, std::deque<char>& queue) {
+    collect_keys(queue);
+    if (!queue.empty()) return;
+    while (now() < until) {
+        sleep_once(until);
+        take_keys(queue);
+        if (!queue.empty()) return;
+    }
+}
+
+void RealBackend::sound(int freq, double seconds) {
+    terminal_.handle_signals();
+    if (seconds <= 0) return;
+    if (!sound_tried_) {
+        // Opened on the first tone, after the screen so far is out.
+        sound_tried_ = true;
+        flush_now();
+        sound_.open();
+    }
+    // The time is ours, not the device's: a null or file device takes samples at once.
+    double t = now();
+    if (sound_end_ < 0 || t > sound_end_ + kToneJoin) sound_end_ = t;
+    double end = sound_end_ + seconds;
+    sound_end_ = end;
+
+    std::vector<int16_t> samples;
+    if (sound_.is_open()) {
+        samples = synth_tone(freq, std::lround(seconds * kSampleRate));
+    }
+    size_t pos = 0;
+    for (;;) {
+        if (sound_.is_open() && pos < samples.size()) {
+            long w =
+                sound_.write_some(samples.data() + pos, static_cast<long>(samples.size() - pos));
+            if (w > 0) pos += static_cast<size_t>(w);
+        }
+        if (now() >= end) break;
+        bool more = sound_.is_open() && pos < samples.size();
+        sleep_once(more ? std::min(end, now() + kRefill) : end);
+    }
+}
+
+}  // namespace tp

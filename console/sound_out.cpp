@@ -1,0 +1,91 @@
+#include "console/sound_out.h"
+
+#include <alsa/asoundlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace tp {
+
+namespace {
+
+constexpr double kAmplitude = 0.3 * 32767;
+constexpr double kFadeSeconds = 0.004;
+constexpr unsigned kLatencyMicros = 100000;
+
+// ALSA reports to standard error by default, which would scribble over the screen.
+void quiet_errors(const char*, int, const char*, int, const char*, ...) {}
+
+snd_pcm_t* as_pcm(void* p) { return static_cast<snd_pcm_t*>(p); }
+
+}  // namespace
+
+std::vector<int16_t> synth_tone(int freq, long n, int rate) {
+    std::vector<int16_t> out(static_cast<size_t>(std::max(0L, n)), 0);
+    if (freq <= 0 || 2L * freq >= rate || n <= 0) return out;
+    long fade = std::min(static_cast<long>(kFadeSeconds * rate), n / 2);
+    double step = 2 * std::numbers::pi * freq / rate;
+    for (long i = 0; i < n; ++i) {
+        double env = 1;
+        long edge = std::min(i, n - 1 - i);
+        if (edge < fade) env = 0.5 - 0.5 * std::cos(std::numbers::pi * (edge + 0.5) / fade);
+        out[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(kAmplitude * env * std::sin(step * i)));
+    }
+    return out;
+}
+
+bool SoundOut::open() {
+    if (pcm_) return true;
+    snd_lib_error_set_handler(quiet_errors);
+    snd_pcm_t* pcm = nullptr;
+    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+        return false;
+    }
+    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
+                           1, kLatencyMicros) < 0) {
+        snd_pcm_close(pcm);
+        return false;
+    }
+    // Start playing with the first samples: a short beep must not wait for a full buffer.
+    snd_pcm_sw_params_t* sw = nullptr;
+    if (snd_pcm_sw_params_malloc(&sw) == 0) {
+        if (snd_pcm_sw_params_current(pcm, sw) == 0 &&
+            snd_pcm_sw_params_set_start_threshold(pcm, sw, 1) == 0) {
+            snd_pcm_sw_params(pcm, sw);
+        }
+        snd_pcm_sw_params_free(sw);
+    }
+    pcm_ = pcm;
+    return true;
+}
+
+long SoundOut::write_some(const int16_t* samples, long n) {
+    if (!pcm_) return -1;
+    snd_pcm_sframes_t r = snd_pcm_writei(as_pcm(pcm_), samples, static_cast<snd_pcm_uframes_t>(n));
+    if (r >= 0) return r;
+    if (r == -EAGAIN) return 0;
+    // An underrun (the game was quiet a while) or a suspend: recover and go on.
+    if (snd_pcm_recover(as_pcm(pcm_), static_cast<int>(r), 1) == 0) return 0;
+    snd_pcm_close(as_pcm(pcm_));
+    pcm_ = nullptr;
+    return -1;
+}
+
+void SoundOut::close() {
+    if (!pcm_) return;
+    // What is still queued (at most the device latency) plays out; a device that has
+    // stopped moving cannot hold the program up.
+    snd_pcm_sframes_t queued = 0;
+    if (snd_pcm_delay(as_pcm(pcm_), &queued) == 0 && queued > 0) {
+        long frames = std::min<long>(queued, kSampleRate / 5);
+        usleep(static_cast<useconds_t>(frames * 1000000L / kSampleRate));
+    }
+    snd_pcm_drop(as_pcm(pcm_));
+    snd_pcm_close(as_pcm(pcm_));
+    pcm_ = nullptr;
+}
+
+}  // namespace tp

@@ -1,0 +1,36 @@
+#pragma once
+// PCM tones on ALSA's default device.
+
+#include <cstdint>
+#include <vector>
+
+namespace tp {
+
+constexpr int kSampleRate = 48000;
+
+// `n` samples of a sine of `freq` Hz with short fades at both ends, so tones join
+// without clicks; silence for 0 or a pitch the rate cannot carry.
+std::vector<int16_t> synth_tone(int freq, long n, int rate = kSampleRate);
+
+// The default playback device, opened without waiting and written without blocking.
+class SoundOut {
+public:
+    SoundOut() = default;
+    ~SoundOut() { close(); }
+    SoundOut(const SoundOut&) = delete;
+    SoundOut& operator=(const SoundOut&) = delete;
+
+    // False when there is no usable device; the game is silent then.
+    bool open();
+    bool is_open() const { return pcm_ != nullptr; }
+    // Writes what fits now; returns the samples taken, or -1 when the device failed
+    // for good (it is closed then).
+    long write_some(const int16_t* samples, long n);
+    // Lets what is queued play out, then closes.
+    void close();
+
+private:
+    void* pcm_ = nullptr;  // snd_pcm_t
+};
+
+}  // namespace tp
