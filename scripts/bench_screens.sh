@@ -67,8 +67,8 @@ def payload_bytes(line):
     data = line.split(b" ", 2)[2] if line.count(b" ") >= 2 else b""
     return len(re.sub(rb"\\[0-7]{3}", b"x", data))
 
-def navigate(spec):
-    for item in spec.split():
+def navigate(keys):
+    for item in keys.split():
         if item.startswith("+"):
             lines(float(item[1:]))
         else:
