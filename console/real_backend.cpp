@@ -16,8 +16,6 @@ namespace {
 
 // Never more frames than a terminal shows.
 constexpr double kFlushInterval = 1.0 / 60;
-// A tone starting this soon after the last one carries on from its end.
-constexpr double kToneJoin = 0.03;
 // While samples wait for room in the device, look again this often.
 constexpr double kRefill = 0.01;
 
@@ -163,10 +161,7 @@ void RealBackend::sound(int freq, double seconds) {
         sound_.open();
     }
     // The time is ours, not the device's: a null or file device takes samples at once.
-    double t = now();
-    if (sound_end_ < 0 || t > sound_end_ + kToneJoin) sound_end_ = t;
-    double end = sound_end_ + seconds;
-    sound_end_ = end;
+    double end = sound_clock_.book(now(), seconds);
 
     std::vector<int16_t> samples;
     if (sound_.is_open()) {

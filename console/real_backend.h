@@ -44,7 +44,7 @@ private:
     std::string decoded_;  // keys read but not yet collected
     SoundOut sound_;
     bool sound_tried_ = false;
-    double sound_end_ = -1;  // monotonic time when the last tone is over
+    SoundClock sound_clock_;
     double last_flush_ = -1;
 };
 

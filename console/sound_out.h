@@ -12,6 +12,23 @@ constexpr int kSampleRate = 48000;
 // without clicks; silence for 0 or a pitch the rate cannot carry.
 std::vector<int16_t> synth_tone(int freq, long n, int rate = kSampleRate);
 
+// When the sound ends, on the monotonic clock, never the device's: a tone that
+// follows the last one closely starts at its end, so a tune takes exactly the sum of
+// its notes; after a gap it starts now.
+class SoundClock {
+public:
+    static constexpr double kJoin = 0.03;
+    // Books a tone of `seconds` asked for at `now`; returns the time it is over.
+    double book(double now, double seconds) {
+        if (end_ < 0 || now > end_ + kJoin) end_ = now;
+        end_ += seconds;
+        return end_;
+    }
+
+private:
+    double end_ = -1;
+};
+
 // The default playback device, opened without waiting and written without blocking.
 class SoundOut {
 public:

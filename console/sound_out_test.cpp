@@ -36,5 +36,17 @@ TEST(SoundOut, SilenceForPausesAndPitchesTooHigh) {
     EXPECT_EQ(synth_tone(440, 3).size(), 3u);  // shorter than a fade
 }
 
+TEST(SoundOut, TonesTakeTheirTimeFromTheClockNotTheDevice) {
+    SoundClock clock;
+    EXPECT_DOUBLE_EQ(clock.book(10.0, 0.5), 10.5);
+    // The next note asked for a little late still starts at the end of the last one,
+    // so a tune of many notes loses nothing to the time spent between them.
+    double end = 10.5;
+    for (int i = 0; i < 100; ++i) end = clock.book(end + 0.002, 0.0625);
+    EXPECT_NEAR(end, 10.5 + 100 * 0.0625, 1e-9);
+    // After a pause longer than the join, a tone starts when it is asked for.
+    EXPECT_DOUBLE_EQ(clock.book(end + 1.0, 0.25), end + 1.25);
+}
+
 }  // namespace
 }  // namespace tp

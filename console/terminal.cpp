@@ -196,23 +196,32 @@ int Terminal::signal_fd() const { return g_pipe[0]; }
 
 void Terminal::restore() {
     if (!active_) return;
-    active_ = false;
     alarm(0);
+    // The final screen is what the player keeps.
+    if (dirty_) flush();
+    active_ = false;
+    int rows = 0;
+    for (int r = 0; r < kRows; ++r) {
+        for (const Cell& c : latest_[r]) {
+            if (!blank(c)) rows = r + 1;
+        }
+    }
+    if (cur_visible_) rows = std::max(rows, std::clamp(cur_row_, 1, kRows));
+    int lines = LINES;
+    int below = off_row_ + rows;  // the terminal row after the last one in use
     curs_set(1);
     endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
     if (has_alternate_) {
-        // The alternate screen is gone with the game: show its last screen again,
-        // with the shell's prompt after its last row in use.
-        int rows = 0;
-        for (int r = 0; r < kRows; ++r) {
-            for (const Cell& c : latest_[r]) {
-                if (!blank(c)) rows = r + 1;
-            }
-        }
-        if (cur_visible_) rows = std::max(rows, std::clamp(cur_row_, 1, kRows));
+        // The alternate screen is gone with the game: show its last screen again on
+        // the normal one, with the shell's prompt after its last row in use.
         std::string out = "\x1b[H\x1b[2J" + cells_as_ansi(latest_, rows);
         std::fwrite(out.data(), 1, out.size(), stdout);
+    } else if (const char* cup = tigetstr("cup"); real_string(cup) && !too_small_) {
+        // The screen stays as it is; the prompt goes below its last row in use, not
+        // over the bottom row.
+        putp(tiparm(cup, std::min(below, lines - 1), 0));
+        if (below >= lines) std::fputs("\r\n", stdout);
     }
     std::fflush(stdout);
     default_signals();
