@@ -16,7 +16,8 @@ bool one_char(const std::string& t) { return t.size() == 1 && uint8_t(t[0]) >= 3
 
 void check_game(const tp::Stato& s) {
     for (int u = 1; u <= 18; ++u) {
-        if (s.PAR2[u].size() > 12 || s.UNC[u] < 0 || s.UNC[u] > 1) abort();
+        if (s.PAR2[u].size() != size_t((u + 1) / 2 + 3)) abort();
+        if (s.UNC[u] < 0 || s.UNC[u] > 1) abort();
     }
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {

@@ -73,6 +73,12 @@ void load(Stato& s, Console& con, const std::string& name) {
     for (int u = 1; u <= kWords; ++u) {
         g.PAR2[u] = con.input_text();
         g.UNC[u] = con.input_int();
+        // The word list on the play screen has room for two words of each length.
+        const int want = (u + 1) / 2 + 3;
+        if (static_cast<int>(g.PAR2[u].size()) != want) {
+            f.note(word_line(u), "word of " + std::to_string(g.PAR2[u].size()) + " characters, " +
+                                     std::to_string(want) + " expected");
+        }
         check_word(f, word_line(u), g.PAR2[u], "word");
         if (!in_range(g.UNC[u], 0, 1)) f.note(word_line(u), "found flag not 0 or 1");
     }

@@ -269,7 +269,8 @@ const Damage kDamages[] = {
     {"CutInGrid", 0, "200", "Input past end of file"},
     {"CutBeforeCounts", 0, "341", "Input past end of file"},
     {"FoundWordMissing", 0, "344", "Input past end of file"},
-    {"WordTooLong", 2, "\"ABCDEFGHIJKLM\",0", "line 2: word longer than 12"},
+    {"WordTooLong", 2, "\"ABCDEFGHIJKLM\",0", "line 2: word of 13 characters, 4 expected"},
+    {"WordOutOfPlace", 17, "\"ABC\",0", "line 17: word of 3 characters, 12 expected"},
     {"FoundFlagTwo", 3, "\"CANTO\",2", "line 3: found flag"},
     {"CellTwoLetters", 19, "\"AB\",0,0", "line 19: cell text is not one printable character"},
     {"CellEmpty", 100, "\"\",0,0", "line 100: cell text is not one printable character"},
@@ -286,7 +287,7 @@ const Damage kDamages[] = {
     {"SoundTwo", 342, "3,7,3,2", "line 342: sound switch"},
     // A quote in an unquoted item: found by fuzzing, it could not be saved again.
     {"QuoteInFoundWord", 343, "1MARE\"", "line 343: found word holds a control character"},
-    {"ControlInWord", 5, "\"POR\tA\",0", "line 5: word holds a control character"},
+    {"ControlInWord", 4, "\"POR\tA\",0", "line 4: word holds a control character"},
     {"FoundWordTooLong", 344, "\"ABCDEFGHIJKLM\"", "line 344: found word longer than 12"},
 };
 
