@@ -12,8 +12,9 @@ temporary twin shows up in the folder (so inside the write). Every file must the
 either the old version or the whole new one. The seeded old files use bare LF line
 ends and the game writes CR LF, so a mix of the two shows in the bytes.
 
-The disk-full check puts the game folder on a small tmpfs (needs root), fills it, and
-presses S in play: "Disk full: salva.dt", the key prompt, a non-zero status, old files.
+The disk-full checks put the game folder on a small tmpfs (needs root), fill it in play
+and press S: "Disk full: contr.dt" (no room at all) or "Disk full: salva.dt" (room for
+the flag only), the key prompt, a non-zero status after a key, the old saved game.
 
 Usage: kill_test.py BINARY SOURCE_DIR [--trials N] [--jobs J] [--seed S]
                     [--kinds game,settings,records] [--no-disk-full]
@@ -30,12 +31,11 @@ import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Failure, expect, expect_cell  # noqa: E402
+from e2e import Failure, expect  # noqa: E402
 
 KINDS = ("game", "settings", "records")
 FILES = {
