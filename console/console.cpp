@@ -1,5 +1,6 @@
 #include "console/console.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -263,6 +264,24 @@ void Console::close_file() {
         ::fsync(dfd);
         ::close(dfd);
     }
+}
+
+void Console::discard_unfinished_writes(const std::vector<std::string>& names) {
+    DIR* dir = ::opendir(folder_.c_str());
+    if (!dir) return;
+    std::vector<std::string> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        std::string entry = e->d_name;
+        for (const std::string& name : names) {
+            // The twin of a write is "." + name + "." + six characters (mkstemp).
+            if (entry.size() == name.size() + 8 && entry[0] == '.' &&
+                entry.compare(1, name.size(), name) == 0 && entry[name.size() + 1] == '.') {
+                stale.push_back(entry);
+            }
+        }
+    }
+    ::closedir(dir);
+    for (const std::string& entry : stale) ::unlink(path(entry).c_str());
 }
 
 void Console::file_error(const std::string& message, const std::string& name) {

@@ -75,6 +75,9 @@ public:
     void write_record(const std::vector<Item>& items);
     void close_file();  // an output file replaces the old one only here, atomically
     std::string path(const std::string& name) const;
+    // Removes the temporary twins that a write cut short by a kill left beside
+    // these files (the files themselves are always whole).
+    void discard_unfinished_writes(const std::vector<std::string>& names);
 
     // Stops the program: the message naming the file, the wait for a key, exit status 1.
     [[noreturn]] void file_error(const std::string& message, const std::string& name);

@@ -70,5 +70,18 @@ TEST(MainLoop, MissingSettingsFilesGetTheDeliveredBytes) {
     EXPECT_FALSE(fresh.has_file("tempo.max"));  // records are never made up
 }
 
+TEST(MainLoop, StartDiscardsTheTwinsOfWritesCutShort) {
+    TestWorld w;
+    w.put_file(".salva.dt.a1B2c3", "half");
+    w.put_file(".tempo.max.zzzzzz", "half");
+    w.put_file(".salva.dt.keep", "not ours");
+    w.put_file("salva.dt", "whole");
+    ensure_delivered_files(w.con);
+    EXPECT_FALSE(w.has_file(".salva.dt.a1B2c3"));
+    EXPECT_FALSE(w.has_file(".tempo.max.zzzzzz"));
+    EXPECT_TRUE(w.has_file(".salva.dt.keep"));
+    EXPECT_EQ(w.file("salva.dt"), "whole");
+}
+
 }  // namespace
 }  // namespace tp

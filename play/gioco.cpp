@@ -62,8 +62,10 @@ void save_game(Partita& g) {
     at(con, 5, 62, "Partita Salvata!");
     if (s.SOU == 0) con.tone(2000, 0.5);
     s.CONTRO = 1;
-    CONTROF(s, con, 2);
+    // The game before its flag: a save cut short never leaves a flag that points
+    // to a saved game that is not there.
     LEGREGFILE(s, con, 2, "salva.dt");
+    CONTROF(s, con, 2);
     con.play("P1P1");
     con.color(15, s.FO);
     at(con, 5, 62, spaces(16));

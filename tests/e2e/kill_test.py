@@ -220,9 +220,9 @@ def trial(suite, kind, index, rng_seed, calibrate=False):
         for f, data in OLD.items():
             if f not in targets and read_or_none(g, f) not in (data, data.replace(b"\n", b"\r\n")):
                 out.setdefault("broken", {})[f] = read_or_none(g, f)
-        if kind == "game" and out["files"]["salva.dt"] == "new" and \
-                out["files"]["contr.dt"] == "old":
-            out.setdefault("order", []).append("salva.dt new before contr.dt")
+        if kind == "game" and out["files"]["contr.dt"] == "new" and \
+                out["files"]["salva.dt"] == "old":
+            out.setdefault("order", []).append("contr.dt new before salva.dt")
         if kind == "settings" and out["files"]["colori.col"] == "new" and \
                 out["files"]["impo.dxl"] == "old":
             out.setdefault("order", []).append("colori.col new before impo.dxl")
@@ -255,10 +255,10 @@ def fill(folder, leave_pages):
 
 
 def disk_full(suite, case):
-    """S in play with the game folder on a full tmpfs. The save writes contr.dt, then
-    salva.dt; each fits in one page. Case "flag": no page free, the flag's write fails.
-    Case "game": one page free and the old contr.dt kept alive by a second link, so the
-    flag's rewrite takes that page and the saved game finds none."""
+    """S in play with the game folder on a full tmpfs. The save writes salva.dt, then
+    contr.dt; each fits in one page. Case "game": no page free, the saved game's write
+    fails. Case "flag": one page free and the old salva.dt kept alive by a second link,
+    so the saved game takes that page and the flag's rewrite finds none."""
     if os.geteuid() != 0:
         raise e2e.Skip("not running as root: no tmpfs can be mounted")
     g = new_game(suite, "diskfull-" + case)
@@ -275,13 +275,13 @@ def disk_full(suite, case):
         for n, data in seeded.items():
             g.put_file(n, data)
         failing = "contr.dt" if case == "flag" else "salva.dt"
-        if case == "game":
-            os.link(os.path.join(g.folder, "contr.dt"), os.path.join(g.folder, "contr.lnk"))
+        if case == "flag":
+            os.link(os.path.join(g.folder, "salva.dt"), os.path.join(g.folder, "salva.lnk"))
         g.start()
         to_play(g)
         before = {n: g.file(n) for n in ("salva.dt", "contr.dt")}
-        free = fill(g.folder, 0 if case == "flag" else 1)
-        expect(free == (0 if case == "flag" else 4096), "%d bytes free on the tmpfs" % free)
+        free = fill(g.folder, 0 if case == "game" else 1)
+        expect(free == (0 if case == "game" else 4096), "%d bytes free on the tmpfs" % free)
         g.keys("S")
         s = g.wait_for("the disk-full message", lambda s: any(
             "Disk full: " + failing in s.row(r) for r in range(1, e2e.ROWS + 1)))
@@ -293,10 +293,13 @@ def disk_full(suite, case):
         st = g.wait_exit()
         expect(st not in (None, 0), "exit status %s after Disk full" % st)
         g.expect_restored()
-        expect(g.file("salva.dt") == before["salva.dt"], "salva.dt changed by the failed save")
-        flag = g.file("contr.dt")
-        expect(flag == before["contr.dt"] or (case == "game" and flag == b"1\r\n"),
-               "contr.dt after the failed save: %r" % flag)
+        game = g.file("salva.dt")
+        if case == "game":
+            expect(game == before["salva.dt"], "salva.dt changed by the failed save")
+        else:
+            expect(new_version("salva.dt", game), "salva.dt not whole after the flag failed")
+        expect(g.file("contr.dt") == before["contr.dt"],
+               "contr.dt after the failed save: %r" % g.file("contr.dt"))
         expect(temp_twins(g.folder) == [], "temporary files left: %s" % temp_twins(g.folder))
         err = g.stderr()
         expect("Disk full: " + failing in err, "standard error: %r" % err)
