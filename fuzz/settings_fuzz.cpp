@@ -1,6 +1,6 @@
-// The settings screen on any colori.col and impo.dxl, with a few keys: it either stops
-// with a message naming a file, or leaves every setting inside its cycle and writes
-// files that read back to the same values.
+// The intro and the settings screen on any colori.col and impo.dxl, with a few keys:
+// they either stop with a message naming a file, or leave every setting inside its
+// cycle and write files that read back to the same values.
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -11,6 +11,7 @@
 #include "console/test_world.h"
 #include "game/stato.h"
 #include "play/settings.h"
+#include "screens/front.h"
 
 namespace {
 
@@ -37,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     size_t nkeys = bytes[0] % 24;
     if (size < nkeys + 2) return 0;
     tp::TestWorld w;
+    w.keys(" ");  // ends the intro
     for (size_t i = 0; i < nkeys; ++i) {
         switch (bytes[1 + i] % 3) {
             case 0:
@@ -60,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
 
     tp::Stato s;
     try {
+        tp::INTRO(s, w.con);
         tp::settings_screen(s, w.con);
     } catch (const tp::ProgramExit& e) {
         if (e.status != 1 || (e.message.find("colori.col") == std::string::npos &&

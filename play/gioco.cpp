@@ -195,11 +195,12 @@ void play_loop(Partita& g) {
     for (;;) {
         con.locate(g.NB + 2, 2 * g.NA + 1, true);
         if (!con.key_waiting()) con.wait_until(next_deadline(g));
+        // Polled first, so the screen goes out once, after the pass.
+        std::string key = con.inkey();
         // The passes that went by while nothing happened are counted, not run.
         long passes = static_cast<long>(std::floor((con.now() - g.fine_passo) / kPassTime + 1e-3));
         if (passes > 1) count_off(g, passes - 1);
         double due = g.fine_passo + static_cast<double>(std::max(passes, 1L)) * kPassTime;
-        std::string key = con.inkey();
         if (!play_pass(g, key)) return;
         g.subito = !key.empty() || g.ultimo_passo;
         // Passes keep their steady beat unless a tune or a question held this one.

@@ -1,0 +1,243 @@
+// Random keys drive the whole game through all its screens under the fake clock.
+// TP_STORM_KEYS sets the number of keys (a short storm by default).
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/exit.h"
+#include "console/items.h"
+#include "console/keys.h"
+#include "console/test_world.h"
+#include "game/leginiz.h"
+#include "store/selez.h"
+
+namespace tp {
+namespace {
+
+struct StormOver {};
+
+// Gives a random key whenever the game looks for one; checks every screen it shows.
+class StormBackend : public Backend {
+public:
+    StormBackend(uint64_t seed, long keys) : seed_(seed), keys_left_(keys) {}
+
+    double now() override { return clock_; }
+    double wall_seconds() override { return std::fmod(36000.0 + clock_, 86400.0); }
+
+    void collect_keys(std::deque<char>& queue) override {
+        if (clock_ == last_poll_clock_) {
+            if (++still_polls_ > 1000000) throw BusyLoop();
+        } else {
+            still_polls_ = 0;
+            last_poll_clock_ = clock_;
+        }
+        if (next_at_ < 0) schedule();
+        if (clock_ >= next_at_) deliver(queue);
+    }
+
+    void wait(double until, std::deque<char>& queue) override {
+        if (next_at_ < 0) schedule();
+        if (until >= next_at_) {
+            clock_ = std::max(clock_, next_at_);
+            deliver(queue);
+        } else {
+            clock_ = std::max(clock_, until);
+        }
+    }
+
+    // Checking every frame of a long idle animation costs more than it finds; every
+    // 32nd frame and every frame that meets a key are checked.
+    void present(const Screen& screen) override {
+        last_screen_ = &screen;
+        if (++frames_ % 32 == 0) check_screen(screen);
+    }
+
+    void check_screen(const Screen& screen) {
+        for (int r = 1; r <= kRows; ++r) {
+            for (int c = 1; c <= kCols; ++c) {
+                const Cell& cell = screen.at(r, c);
+                if (cell.fg > 31 || cell.bg > 7) {
+                    ADD_FAILURE() << "bad cell at " << r << "," << c;
+                    throw StormOver{};
+                }
+            }
+        }
+        if (screen.row() < 1 || screen.row() > kRows || screen.col() < 1 ||
+            screen.col() > kCols + 1) {
+            ADD_FAILURE() << "cursor off the screen";
+            throw StormOver{};
+        }
+    }
+
+    void sound(int, double seconds) override {
+        if (seconds > 0) clock_ += seconds;
+    }
+
+    long keys_sent = 0;
+    std::map<std::string, long> screens;  // screen name -> keys that met it
+
+private:
+    uint64_t next() {
+        seed_ ^= seed_ << 13;
+        seed_ ^= seed_ >> 7;
+        seed_ ^= seed_ << 17;
+        return seed_;
+    }
+
+    void schedule() {
+        // Mostly quick typing, now and then a long think that lets the clock run.
+        uint64_t r = next() % 1000;
+        double gap = r < 900 ? 0.02 + (r % 50) * 0.01 : (r < 995 ? 5.0 : 400.0);
+        next_at_ = clock_ + gap;
+    }
+
+    void note_screen(const Screen& screen) {
+        static const std::pair<const char*, const char*> marks[] = {
+            {"intro", "P  R  E  S  E  N  T  A"}, {"title", "I S T R U Z I O N I:"},
+            {"search type", "- Scelta Ricerca -"}, {"settings", "Salva Impostazioni:"},
+            {"play", "T R A M A P A R O L E"},     {"top ten", "Primi dieci posti:"},
+            {"name entry", "Inserisci il tuo nome:"},
+            {"farewell", "Grazie per aver giocato a "}};
+        for (const auto& [name, text] : marks) {
+            for (int r = 1; r <= kRows; ++r) {
+                if (screen.row_text(r).find(text) != std::string::npos) {
+                    ++screens[name];
+                    break;
+                }
+            }
+        }
+    }
+
+    void deliver(std::deque<char>& queue) {
+        if (keys_left_-- <= 0) throw StormOver{};
+        if (last_screen_) {
+            check_screen(*last_screen_);
+            note_screen(*last_screen_);
+        }
+        static const std::vector<std::string> table = {
+            key::enter, key::esc,   key::backspace, key::space,     key::ctrl_s,
+            key::up,    key::down,  key::left,      key::right,     key::ctrl_left,
+            key::ctrl_right, key::ctrl_up, key::ctrl_down, key::f1, key::del,
+            "s", "n", "S", "N", "i", "I", "p", "P", "r", "h", "k", "m", "t", ";",
+            "0", "7", "z", "\x01", "\x7f", "\t", "\x03", std::string(1, '\0') + "x"};
+        uint64_t r = next();
+        std::string k;
+        if (r % 4 == 0) {
+            k = std::string(1, static_cast<char>(32 + (r >> 8) % 95));  // any printable
+        } else {
+            k = table[(r >> 8) % table.size()];
+        }
+        for (char c : k) queue.push_back(c);
+        ++keys_sent;
+        next_at_ = -1;
+    }
+
+    const Screen* last_screen_ = nullptr;
+    long frames_ = 0;
+    double clock_ = 0;
+    uint64_t seed_;
+    long keys_left_;
+    double next_at_ = -1;
+    long still_polls_ = 0;
+    double last_poll_clock_ = -1;
+};
+
+// Every file the game wrote must read back with the item rules as the game reads it.
+void check_files(TestWorld& w) {
+    auto ints = [&](const char* name, int n) {
+        if (!w.has_file(name)) return;
+        ItemReader r(w.file(name));
+        int16_t v;
+        for (int i = 0; i < n; ++i) EXPECT_TRUE(r.read_int(v)) << name;
+    };
+    ints("colori.col", 5);
+    ints("impo.dxl", 1);
+    ints("contr.dt", 1);
+    for (const char* name : {"tempo.max", "tempo2.max"}) {
+        if (!w.has_file(name)) continue;
+        ItemReader r(w.file(name));
+        std::string t;
+        for (int i = 0; i < 20; ++i) EXPECT_TRUE(r.read_text(t)) << name;
+        EXPECT_TRUE(r.at_end()) << name;
+    }
+    if (w.has_file("salva.dt")) {
+        ItemReader r(w.file("salva.dt"));
+        std::string t;
+        int lines = 0;
+        while (r.read_text(t)) ++lines;
+        EXPECT_GE(lines, 18 * 2 + 323 * 3 + 4) << "salva.dt";
+    }
+}
+
+TEST(KeyStorm, WholeGameSurvivesRandomKeys) {
+    long keys = 20000;
+    if (const char* env = std::getenv("TP_STORM_KEYS")) keys = std::atol(env);
+    TestWorld w;
+    for (const char* name : {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt",
+                             "parole5.dt", "tempo.max", "tempo2.max", "colori.col",
+                             "impo.dxl", "ricer.tip", "contr.dt"}) {
+        w.put_data_file(name);
+    }
+    StormBackend storm(0x5eed1234abcdULL, keys);
+    long runs = 0, exits = 0;
+    try {
+        for (;;) {
+            Console con(storm, w.dir());
+            Stato s;
+            ++runs;
+            try {
+                main_loop(s, con);
+            } catch (const ProgramExit& e) {
+                ++exits;
+                ASSERT_TRUE(e.status == 0 || e.message.find("salva.dt") != std::string::npos)
+                    << e.message;
+            }
+            check_files(w);
+        }
+    } catch (const StormOver&) {
+    }
+    check_files(w);
+    EXPECT_GT(runs, 1);
+    std::printf("storm: %ld keys, %ld runs, %ld exits\n", storm.keys_sent, runs, exits);
+    for (const auto& [name, n] : storm.screens) std::printf("  %-12s %ld keys\n", name.c_str(), n);
+    for (const char* name : {"title", "search type", "settings", "play"}) {
+        EXPECT_GT(storm.screens[name], 0) << name << " never reached";
+    }
+}
+
+}  // namespace
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// Random play never completes a list, so the name entry gets a storm of its own.
+TEST(KeyStorm, NameEntrySurvivesRandomKeys) {
+    TestWorld w;
+    w.put_data_file("tempo.max");
+    StormBackend storm(0xfeedULL, 5000);
+    int16_t tem = 100;
+    try {
+        for (;;) {
+            Console con(storm, w.dir());
+            Stato s;
+            s.NOMSELEZ = "tempo.max";
+            SELEZ(s, con, tem, 0);
+            tem = static_cast<int16_t>(tem + 37);
+            check_files(w);
+        }
+    } catch (const StormOver&) {
+    }
+    EXPECT_GT(storm.screens["name entry"], 0);
+    check_files(w);
+}
+
+}  // namespace
+}  // namespace tp
