@@ -29,14 +29,7 @@ ROWS, COLS = 25, 80
 # as the game's text colours (black, blue, green, cyan, red, magenta, brown, grey).
 FROM_TERMINAL = [0, 4, 2, 6, 1, 5, 3, 7]
 
-PLACEHOLDER = "Placeholder until this subsystem lands"
-
-
 class Failure(Exception):
-    pass
-
-
-class Skip(Exception):
     pass
 
 
@@ -394,17 +387,6 @@ def note(name, octave):
 
 # Scenarios.
 
-def needs_screens(suite, *files):
-    """Skips while a routine file still holds its placeholder (gone once it lands)."""
-    for f in files:
-        path = os.path.join(suite.source, f)
-        if not os.path.exists(path):
-            continue
-        with open(path, encoding="utf-8", errors="replace") as src:
-            if PLACEHOLDER in src.read():
-                raise Skip("%s is not built yet" % f)
-
-
 def intro_visible(s):
     return s.has(7, 29, "P  R  E  S  E  N  T  A")
 
@@ -428,7 +410,6 @@ def to_search_type(g):
 
 def scenario_intro_tune(suite):
     """The intro screen's glyphs and colours, and its tune: pitch, length, real time."""
-    needs_screens(suite, "screens/front.cpp")
     g = suite.game("intro")
     g.start()
     s = g.wait_for("the intro screen", intro_visible)
@@ -479,7 +460,6 @@ def scenario_intro_tune(suite):
 
 def scenario_intro_without_sound_device(suite):
     """No usable sound device: the game is silent, yet the tune still takes its time."""
-    needs_screens(suite, "screens/front.cpp")
     g = suite.game("nosound")
     g.sound_device = False
     g.start()
@@ -496,7 +476,6 @@ def scenario_intro_without_sound_device(suite):
 def scenario_search_type_and_esc(suite):
     """Glyphs of the search-type screen, the Up and Down keys in their terminal forms,
     and Esc leaving the program with the terminal as it was."""
-    needs_screens(suite, "screens/front.cpp")
     g = suite.game("search")
     g.start()
     s = to_search_type(g)
@@ -532,8 +511,6 @@ def records(first_name, first_time):
 
 def scenario_play_screen(suite):
     """The play screen through the real renderer, and every play key in its terminal form."""
-    needs_screens(suite, "screens/front.cpp", "play/gioco.cpp", "play/settings.cpp",
-                  "puzzle/caso.cpp")
     g = suite.game("play")
     # Screen blue, panel background 10 (shown green), frame green, letters blue, 10 minutes;
     # a best record, so the record line blinks.
@@ -657,8 +634,6 @@ def saved_game_one_word_left():
 def scenario_whole_game(suite):
     """A resumed game finished with the last word: selection by Enter, confirmation by
     Space, the name typed with Backspace into the records, the farewell left behind."""
-    needs_screens(suite, "screens/front.cpp", "play/gioco.cpp", "play/settings.cpp",
-                  "store/salva.cpp", "store/selez.cpp", "screens/finale.cpp")
     g = suite.game("whole")
     g.put_file("salva.dt", saved_game_one_word_left())
     g.put_file("contr.dt", b"1\r\n")
@@ -702,7 +677,6 @@ def scenario_whole_game(suite):
 def scenario_title_exit(suite):
     """Esc on the title screen asks; "n" goes on, "s" leaves with the farewell, which
     stays in the terminal with its blinking title."""
-    needs_screens(suite, "screens/front.cpp", "screens/finale.cpp")
     g = suite.game("farewell")
     g.start()
     to_title(g)
@@ -726,7 +700,6 @@ def scenario_title_exit(suite):
 
 def scenario_missing_word_file(suite):
     """A word file missing: the message, the key wait, a non-zero status."""
-    needs_screens(suite, "screens/front.cpp", "puzzle/caso.cpp")
     g = suite.game("nofile")
     g.remove_file("parole.dt")
     g.start()
@@ -749,7 +722,6 @@ def scenario_missing_word_file(suite):
 
 def scenario_resize(suite):
     """A window too small asks to be enlarged; at 80x25 the screen comes back whole."""
-    needs_screens(suite, "screens/front.cpp")
     g = suite.game("resize")
     g.start()
     before = to_search_type(g)
@@ -776,7 +748,6 @@ def scenario_resize(suite):
 
 def scenario_ctrl_c(suite):
     """Ctrl+C leaves at once with the terminal restored."""
-    needs_screens(suite, "screens/front.cpp")
     g = suite.game("ctrlc")
     g.start()
     g.wait_for("the intro animation", animation_running)
@@ -826,7 +797,7 @@ def main(argv):
         print("no game binary at %s" % suite.binary)
         return 1
     wanted = set(argv[3:])
-    passed = failed = skipped = 0
+    passed = failed = 0
     began = time.monotonic()
     for scenario in SCENARIOS:
         name = scenario.__name__[len("scenario_"):]
@@ -837,9 +808,6 @@ def main(argv):
             scenario(suite)
             passed += 1
             print("PASS %s (%.1f s)" % (name, time.monotonic() - t))
-        except Skip as e:
-            skipped += 1
-            print("SKIP %s: %s" % (name, e))
         except Failure as e:
             failed += 1
             print("FAIL %s: %s" % (name, e))
@@ -848,8 +816,7 @@ def main(argv):
                 g.stop()
             suite.games = []
         sys.stdout.flush()
-    print("%d passed, %d failed, %d skipped in %.1f s"
-          % (passed, failed, skipped, time.monotonic() - began))
+    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
     if failed:
         return 1
     return SKIP if passed == 0 else 0
