@@ -405,7 +405,10 @@ def to_title(g):
 def to_search_type(g):
     to_title(g)
     g.keys("i")
-    return g.wait_for("the search-type screen", lambda s: s.has(2, 32, "- Scelta Ricerca -"))
+    # The highlighted label is drawn last: waiting for it sees the whole screen.
+    return g.wait_for("the search-type screen", lambda s: s.has(2, 32, "- Scelta Ricerca -")
+                      and any(s.cell(r, 33).bg == 2 and s.cell(r, 33).fg == 1
+                              for r in range(5, 16, 2)))
 
 
 def scenario_intro_tune(suite):
@@ -568,7 +571,8 @@ def scenario_play_screen(suite):
             g.raw(key)
         else:
             g.keys(key)
-        s = g.wait_for("the top ten after %r" % key, lambda s: s.has(3, 31, "Primi dieci posti:"))
+        s = g.wait_for("the top ten after %r" % key, lambda s: s.has(3, 31, "Primi dieci posti:")
+                       and s.has(5, 17, " 1\u00b0 Anna"))
         expect_cell(s, 5, 17, " 1\u00b0 Anna", fg=15, what="best record in the table")
         g.keys("x")
         g.wait_for("the play screen again", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
