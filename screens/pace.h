@@ -14,6 +14,8 @@ constexpr double idle_pass = 0.02;    // a title-loop pass between sweeps
 }  // namespace pace
 
 class Pace {
+    static constexpr double kFrame = 1.0 / 60;
+
 public:
     explicit Pace(Console& con) : con_(con), next_(con.now()) {}
 
@@ -24,7 +26,10 @@ public:
         if (next_ < now - 0.1) {
             next_ = now;
         }
-        if (next_ > now) {
+        // Steps shorter than a frame run in batches, one wake-up a frame: each still
+        // polls the keyboard once, and no terminal could show them apart.
+        double early = slice < kFrame ? kFrame : 0;
+        if (next_ - now > early) {
             con_.wait_until(next_);
         }
         next_ += slice;

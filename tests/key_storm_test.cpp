@@ -1,5 +1,6 @@
 // Random keys drive the whole game through all its screens under the fake clock.
-// TP_STORM_KEYS sets the number of keys (a short storm by default).
+// TP_STORM_KEYS sets the number of keys (a short storm by default), TP_STORM_SEED
+// another sequence of keys.
 
 #include <gtest/gtest.h>
 
@@ -178,14 +179,16 @@ void check_files(TestWorld& w) {
 
 TEST(KeyStorm, WholeGameSurvivesRandomKeys) {
     long keys = 20000;
+    uint64_t seed = 0x5eed1234abcdULL;
     if (const char* env = std::getenv("TP_STORM_KEYS")) keys = std::atol(env);
+    if (const char* env = std::getenv("TP_STORM_SEED")) seed += std::strtoull(env, nullptr, 10);
     TestWorld w;
     for (const char* name : {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt",
                              "parole5.dt", "tempo.max", "tempo2.max", "colori.col",
                              "impo.dxl", "ricer.tip", "contr.dt"}) {
         w.put_data_file(name);
     }
-    StormBackend storm(0x5eed1234abcdULL, keys);
+    StormBackend storm(seed, keys);
     long runs = 0, exits = 0;
     try {
         for (;;) {
