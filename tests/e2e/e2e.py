@@ -735,7 +735,12 @@ def scenario_resize(suite):
         "Allarga la finestra" in s.row(r) for r in range(1, 21)))
     expect(any("80x25" in s.row(r) for r in range(1, 21)), "the message names 80x25", s)
     g.keys("Down")  # unseen, so ignored
-    time.sleep(0.2)
+    # A second small size, once shown, proves the game has read the key while small:
+    # a signal and a key that wait together are taken in that order.
+    g.tmux("resize-window", "-t", "e2e", "-x", "70", "-y", "21")
+    g.rows = 21
+    g.wait_for("the enlarge message at 70x21", lambda s: any(
+        "(ora 70x21)" in s.row(r) for r in range(1, 22)))
     g.tmux("resize-window", "-t", "e2e", "-x", "80", "-y", "25")
     g.rows, g.cols = ROWS, COLS
 
