@@ -306,7 +306,13 @@ def disk_full(suite, case):
     finally:
         g.tmux("kill-server", check=False)
         if mounted:
-            subprocess.run(["umount", g.folder], capture_output=True)
+            # The game may still be leaving its folder when its server is killed.
+            for _ in range(50):
+                if subprocess.run(["umount", g.folder], capture_output=True).returncode == 0:
+                    break
+                time.sleep(0.1)
+            else:
+                subprocess.run(["umount", "-l", g.folder], capture_output=True)
         shutil.rmtree(g.dir, ignore_errors=True)
 
 
