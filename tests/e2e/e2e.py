@@ -405,8 +405,10 @@ def to_title(g):
 def to_search_type(g):
     to_title(g)
     g.keys("i")
-    # The highlighted label is drawn last: waiting for it sees the whole screen.
+    # The terminal gets a frame top to bottom: wait for the highlighted label, drawn
+    # last, and for the bottom row, sent last.
     return g.wait_for("the search-type screen", lambda s: s.has(2, 32, "- Scelta Ricerca -")
+                      and s.has(25, 68, "\u255a" + "\u2550" * 9 + "\u255d")
                       and any(s.cell(r, 33).bg == 2 and s.cell(r, 33).fg == 1
                               for r in range(5, 16, 2)))
 
@@ -750,7 +752,18 @@ def scenario_resize(suite):
                    s.cell(r, c).bg == before.cell(r, c).bg
                    for r in range(1, ROWS + 1) for c in range(1, COLS + 1))
 
-    g.wait_for("the whole screen back at 80x25", same)
+    def differences(s):
+        return ["%d,%d %r/%r fg %d/%d bg %d/%d" % (r, c, before.cell(r, c).ch, s.cell(r, c).ch,
+                                                  before.cell(r, c).fg, s.cell(r, c).fg,
+                                                  before.cell(r, c).bg, s.cell(r, c).bg)
+                for r in range(1, ROWS + 1) for c in range(1, COLS + 1)
+                if (s.cell(r, c).ch, s.cell(r, c).fg, s.cell(r, c).bg) !=
+                (before.cell(r, c).ch, before.cell(r, c).fg, before.cell(r, c).bg)]
+
+    try:
+        g.wait_for("the whole screen back at 80x25", same)
+    except Failure as e:
+        raise Failure("%s\ncells that differ: %s" % (e, differences(g.screen())[:12]))
     g.keys("Escape")
     expect(g.wait_exit() == 0, "exit status after Esc")
 
