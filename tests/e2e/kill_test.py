@@ -283,10 +283,10 @@ def disk_full(suite, case):
         free = fill(g.folder, 0 if case == "game" else 1)
         expect(free == (0 if case == "game" else 4096), "%d bytes free on the tmpfs" % free)
         g.keys("S")
-        s = g.wait_for("the disk-full message", lambda s: any(
-            "Disk full: " + failing in s.row(r) for r in range(1, e2e.ROWS + 1)))
-        expect(any("Hit any key to return to system" in s.row(r)
-                   for r in range(1, e2e.ROWS + 1)), "no key prompt after Disk full", s)
+        # The message and the prompt below it may reach the terminal in two frames.
+        s = g.wait_for("the disk-full message and the key prompt", lambda s: any(
+            "Disk full: " + failing in s.row(r) for r in range(1, e2e.ROWS + 1)) and any(
+            "Hit any key to return to system" in s.row(r) for r in range(1, e2e.ROWS + 1)))
         time.sleep(0.3)
         expect(g.status() is None, "the game ended before a key was pressed", s)
         g.keys("x")
