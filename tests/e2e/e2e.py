@@ -637,6 +637,17 @@ def saved_game_one_word_left():
     return ("\r\n".join(lines) + "\r\n").encode()
 
 
+def select_last_word(g):
+    """From the first cell of the crafted saved game: Right onto the last word left
+    (first grid row), one Enter per letter (each moves on), then Space."""
+    g.keys("Right")
+    g.wait_for("the cursor on the word", lambda s: s.has(2, 42, "\u2192", fg=15))
+    for _ in range(12):
+        g.keys("Enter")
+    g.wait_for("the letters selected", lambda s: g.info("#{cursor_x}") == str(2 * 14))
+    g.keys("Space")
+
+
 def scenario_whole_game(suite):
     """A resumed game finished with the last word: selection by Enter, confirmation by
     Space, the name typed with Backspace into the records, the farewell left behind."""
@@ -653,13 +664,7 @@ def scenario_whole_game(suite):
     s = g.screen()
     expect_cell(s, 3, 5, " ".join(WORDS[17]), what="the last word on the first grid row")
     expect_cell(s, 11, 44, "CASA", fg=8, what="a found word greyed")
-    # Right from the first cell onto the word, then one Enter per letter: each moves on.
-    g.keys("Right")
-    g.wait_for("the cursor on the word", lambda s: s.has(2, 42, "\u2192", fg=15))
-    for k in range(12):
-        g.keys("Enter")
-    g.wait_for("the letters selected", lambda s: g.info("#{cursor_x}") == str(2 * 14))
-    g.keys("Space")
+    select_last_word(g)
     g.wait_for("the list completed", lambda s: s.has(5, 62, "Lista completata"), timeout=10)
     g.wait_for("the play-again question",
                lambda s: s.has(7, 42, "******* Giochi Ancora? (S/N) *******"), timeout=15)

@@ -133,12 +133,7 @@ def prepare(g, kind):
         g.wait_for("the screen colour changed", lambda s: s.row(7)[:55] != before[:55])
         return "Space"
     to_play(g)
-    g.keys("Right")
-    g.wait_for("the cursor on the word", lambda s: s.has(2, 42, "\u2192", fg=15))
-    for _ in range(12):
-        g.keys("Enter")
-    g.wait_for("the letters selected", lambda s: g.info("#{cursor_x}") == str(2 * 14))
-    g.keys("Space")
+    e2e.select_last_word(g)
     g.wait_for("the play-again question",
                lambda s: s.has(7, 42, "******* Giochi Ancora? (S/N) *******"), timeout=20)
     g.keys("n")
