@@ -156,8 +156,9 @@ void CONFRONTA(Partita& g) {
         }
         return;
     }
-    ++s.NNN;
-    s.PARMEM[s.NNN] = s.PAR2[credited];
+    // Each of the 18 words is credited once, so the list of found texts never fills
+    // up; the bound keeps it so whatever state play starts from.
+    if (s.NNN < 18) s.PARMEM[++s.NNN] = s.PAR2[credited];
     g.SA = credited;
     g.CONTA = g.LUNG;
 }

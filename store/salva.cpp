@@ -1,6 +1,7 @@
 // The saved game salva.dt and its flag contr.dt.
 #include "store/salva.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -66,6 +67,43 @@ void check_word(Fault& f, int line, const std::string& w, const char* what) {
     }
 }
 
+// What play takes for granted between the fields: each accepted word adds one
+// found text, one found flag and its letters' cells marked found, and the two
+// words of a length differ (the generator draws them so).
+void check_relations(Fault& f, const SavedGame& g) {
+    for (int u = 2; u <= kWords; u += 2) {
+        if (g.PAR2[u] == g.PAR2[u - 1]) f.note(word_line(u), "word same as the word before");
+    }
+    int flagged = 0;
+    for (int u = 1; u <= kWords; ++u) flagged += g.UNC[u];
+    if (g.NNN != g.PANU) f.note(kCountsLine, "found words listed not as many as words found");
+    if (flagged != g.PANU) f.note(kCountsLine, "found flags not as many as words found");
+    std::string found_letters;
+    for (int k = 1; k <= g.NNN; ++k) {
+        bool flagged_word = false;
+        for (int u = 1; u <= kWords; ++u) {
+            flagged_word = flagged_word || (g.UNC[u] == 1 && g.PAR2[u] == g.PARMEM[k]);
+        }
+        if (!flagged_word) f.note(found_line(k), "found word not flagged in the word list");
+        for (int j = 1; j < k; ++j) {
+            if (g.PARMEM[j] == g.PARMEM[k]) f.note(found_line(k), "found word listed twice");
+        }
+        found_letters += g.PARMEM[k];
+    }
+    // A found cell is never selected again, so the found words own their cells alone.
+    std::string cell_letters;
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kCols; ++c) {
+            if (g.CUL[r][c] == 2) cell_letters += g.RI[r][c];
+        }
+    }
+    std::sort(found_letters.begin(), found_letters.end());
+    std::sort(cell_letters.begin(), cell_letters.end());
+    if (found_letters != cell_letters) {
+        f.note(kCountsLine, "cells marked found do not hold the found words");
+    }
+}
+
 void load(Stato& s, Console& con, const std::string& name) {
     SavedGame g;
     Fault f;
@@ -92,7 +130,8 @@ void load(Stato& s, Console& con, const std::string& name) {
                 f.note(line, "cell text is not one printable character");
             }
             if (g.LL[r][c] != 0) f.note(line, "cell value not 0");
-            if (!in_range(g.CUL[r][c], 0, 2)) f.note(line, "cell mark not 0, 1 or 2");
+            // A selection in progress is saved as plain cells.
+            if (g.CUL[r][c] != 0 && g.CUL[r][c] != 2) f.note(line, "cell mark not 0 or 2");
         }
     }
     g.PANU = con.input_int();
@@ -111,6 +150,7 @@ void load(Stato& s, Console& con, const std::string& name) {
         }
     }
     con.close_file();
+    if (f.line == 0) check_relations(f, g);
     if (f.line != 0) {
         con.fatal("Damaged saved game " + name + ", line " + std::to_string(f.line) + ": " +
                   f.what);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/exit.h"
@@ -39,7 +40,14 @@ Stato game_in_progress() {
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {
             s.RI[r][c] = std::string(1, static_cast<char>('A' + (r * 17 + c) % 26));
-            s.CUL[r][c] = ((r + c) % 5 == 0) ? 2 : 0;
+        }
+    }
+    // The found words stand in rows 2, 6 and 10, their cells marked found.
+    const std::pair<int, const char*> found[] = {{2, "CASA"}, {6, "PORTA"}, {10, "FINESTRA"}};
+    for (const auto& [row, word] : found) {
+        for (int c = 1; word[c - 1] != '\0'; ++c) {
+            s.RI[row][c] = std::string(1, word[c - 1]);
+            s.CUL[row][c] = 2;
         }
     }
     s.UNC[1] = s.UNC[4] = s.UNC[9] = 1;
@@ -207,7 +215,7 @@ TEST(SalvaTest, SelectedCellsSaveAsPlainButStaySelected) {
     Stato loaded;
     LEGREGFILE(loaded, w.con, 1, "salva.dt");
     for (int c = 1; c <= 3; ++c) EXPECT_EQ(loaded.CUL[4][c], 0);
-    EXPECT_EQ(loaded.CUL[1][4], 2);
+    EXPECT_EQ(loaded.CUL[2][4], 2);
 }
 
 TEST(SalvaTest, OtherModesDoNothing) {
@@ -227,6 +235,8 @@ struct Damage {
     int line;             // 1-based line to replace, or 0 to cut the file
     const char* text;     // the new line; for a cut, how many lines to keep
     const char* message;  // part of the stop message
+    int line2 = 0;        // a second line to replace, with its new text
+    const char* text2 = "";
 };
 
 void PrintTo(const Damage& d, std::ostream* os) { *os << d.name; }
@@ -244,6 +254,7 @@ TEST_P(SalvaDamageTest, StopsNamingTheFileAndLeavesTheGameAlone) {
     } else {
         lines[d.line - 1] = d.text;
     }
+    if (d.line2 != 0) lines[d.line2 - 1] = d.text2;
     w.put_file("salva.dt", join_lines(lines));
 
     Stato s;
@@ -289,6 +300,24 @@ const Damage kDamages[] = {
     {"QuoteInFoundWord", 343, "1MARE\"", "line 343: found word holds a control character"},
     {"ControlInWord", 4, "\"POR\tA\",0", "line 4: word holds a control character"},
     {"FoundWordTooLong", 344, "\"ABCDEFGHIJKLM\"", "line 344: found word longer than 12"},
+    {"MarkOne", 30, "\"A\",0,1", "line 30: cell mark not 0 or 2"},
+    // Play relies on these relations: with more found texts than words found, the
+    // list of found texts would overflow before the last word.
+    {"MoreListedThanFound", 342, "3,7,4,1", "line 342: found words listed not as many",
+     345, "\"FINESTRA\"\r\n\"MARE\""},
+    {"FewerListedThanFound", 342, "3,7,2,1", "line 342: found words listed not as many"},
+    {"ListedWithNothingFound", 0, "343", "line 342: found words listed not as many", 342,
+     "0,7,1,1"},
+    {"FlagWithoutFoundWord", 2, "\"MARE\",1", "line 342: found flags not as many"},
+    {"FlagOnAnotherWord", 1, "\"CASA\",0", "line 343: found word not flagged", 3,
+     "\"CANTO\",1"},
+    {"FoundWordNotFlagged", 344, "\"CANTO\"", "line 344: found word not flagged"},
+    {"FoundWordNotInTheList", 343, "\"CASE\"", "line 343: found word not flagged"},
+    {"FoundWordTwice", 344, "\"CASA\"", "line 344: found word listed twice"},
+    {"SameWordTwice", 2, "\"CASA\",0", "line 2: word same as the word before"},
+    {"FoundCellUnmarked", 36, "\"C\",0,0", "line 342: cells marked found do not hold"},
+    {"ExtraFoundCell", 30, "\"A\",0,2", "line 342: cells marked found do not hold"},
+    {"FoundCellOtherLetter", 37, "\"Z\",0,2", "line 342: cells marked found do not hold"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Damages, SalvaDamageTest, ::testing::ValuesIn(kDamages),
