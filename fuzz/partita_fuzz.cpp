@@ -1,0 +1,115 @@
+// A resumed game played with any keys on any salva.dt, contr.dt, colori.col, impo.dxl
+// and records file: the game either stops with a message naming a file, or plays
+// until the keys run out, leaving a state inside its bounds, and every saved game it
+// writes loads again.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "console/exit.h"
+#include "console/test_world.h"
+#include "game/leginiz.h"
+#include "game/stato.h"
+#include "play/gioco.h"
+#include "store/salva.h"
+#include "store/selez.h"
+
+namespace {
+
+// Parts of the input, in this order, between separators: the keys, salva.dt,
+// contr.dt, colori.col, impo.dxl, the records file. A part left out is a missing file.
+constexpr std::string_view kSeparator = "\n@@\n";
+const char* const kFiles[] = {"salva.dt", "contr.dt", "colori.col", "impo.dxl"};
+
+bool names_a_file(const std::string& message) {
+    for (const char* name : {"salva.dt", "contr.dt", "colori.col", "impo.dxl", "tempo.max",
+                             "tempo2.max"}) {
+        if (message.find(name) != std::string::npos) return true;
+    }
+    return false;
+}
+
+void check_state(const tp::Stato& s) {
+    if (s.PANU < 0 || s.PANU > 18 || s.NNN < 0 || s.NNN > 18 || s.NNN != s.PANU) abort();
+    int flagged = 0;
+    for (int u = 1; u <= 18; ++u) {
+        if (s.UNC[u] < 0 || s.UNC[u] > 1) abort();
+        flagged += s.UNC[u];
+    }
+    if (flagged != s.PANU) abort();
+    for (int r = 1; r <= 19; ++r) {
+        for (int c = 1; c <= 17; ++c) {
+            if (s.CUL[r][c] < 0 || s.CUL[r][c] > 2 || s.RI[r][c].size() != 1) abort();
+        }
+    }
+    if (s.SOU < 0 || s.SOU > 1 || s.MIN < 0) abort();
+}
+
+}  // namespace
+
+// Byte 0 chooses the search type (1 to 6, which also picks the records file); the
+// rest holds the parts. Each key arrives 50 ms after the one before; a byte 0 and the
+// byte after it are one extended key.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    if (size < 1) return 0;
+    const int tipo = 1 + bytes[0] % 6;
+    std::string_view rest(reinterpret_cast<const char*>(bytes + 1), size - 1);
+    std::string_view parts[6];
+    int n = 0;
+    while (n < 6) {
+        size_t end = rest.find(kSeparator);
+        parts[n++] = rest.substr(0, end);
+        if (end == std::string_view::npos) break;
+        rest.remove_prefix(end + kSeparator.size());
+    }
+
+    tp::TestWorld w;
+    w.backend.idle_limit = 2;
+    for (int i = 1; i < n && i <= 4; ++i) w.put_file(kFiles[i - 1], std::string(parts[i]));
+    const std::string records = tp::records_file(tipo);
+    if (n == 6) w.put_file(records, std::string(parts[5]));
+    // An extended key, character 0 and its scan code, arrives whole.
+    const std::string_view keys = parts[0];
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const size_t len = keys[i] == '\0' && i + 1 < keys.size() ? 2 : 1;
+        w.keys(std::string(keys.substr(i, len)));
+        i += len - 1;
+    }
+    w.keys(" ");  // ends a stop message
+
+    tp::Stato s;
+    s.TIPO2 = static_cast<int16_t>(tipo);
+    s.TPO = 10;
+    const std::string loaded_save = w.file("salva.dt");
+    bool loaded = false;
+    try {
+        tp::CONTROF(s, w.con, 1);
+        tp::LEGREGFILE(s, w.con, 1, "salva.dt");
+        loaded = true;
+        check_state(s);
+        s.NOMSELEZ = records;
+        tp::GIOCO(s, w.con);
+        if (tp::earns_top_ten(s)) tp::SELEZ(s, w.con, s.TEM, 0);
+    } catch (const tp::ProgramExit& e) {
+        if (e.status == 1 ? !names_a_file(e.message) : e.status != 0) abort();
+    } catch (const tp::ScriptEnded&) {
+    }
+    // BusyLoop and anything else escape: a spinning game is a fault too.
+    if (loaded) check_state(s);
+
+    // A game that play saved loads again.
+    const std::string saved = w.file("salva.dt");
+    if (!saved.empty() && saved != loaded_save) {
+        tp::TestWorld again;
+        again.put_file("salva.dt", saved);
+        again.keys(" ");
+        tp::Stato t;
+        try {
+            tp::LEGREGFILE(t, again.con, 1, "salva.dt");
+        } catch (const tp::ProgramExit&) {
+            abort();
+        }
+    }
+    return 0;
+}
