@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -32,6 +33,63 @@ uint64_t splitmix(uint64_t& x) {
 bool bad_name(const std::string& name) {
     return name.empty() || name == "." || name == ".." ||
            name.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
+}
+
+// The temporary twin of a write: ".tramaparole-" + name + "-" + six characters of
+// mkstemps + ".tmp". Only the game makes names of this shape.
+const std::string kTwinPrefix = ".tramaparole-";
+const std::string kTwinSuffix = ".tmp";
+constexpr size_t kTwinRandom = 6;
+
+std::string twin_template(const std::string& name) {
+    return kTwinPrefix + name + "-" + std::string(kTwinRandom, 'X') + kTwinSuffix;
+}
+
+bool is_twin(const std::string& entry, const std::string& name) {
+    const size_t head = kTwinPrefix.size() + name.size() + 1;
+    if (entry.size() != head + kTwinRandom + kTwinSuffix.size() ||
+        entry.compare(0, kTwinPrefix.size(), kTwinPrefix) != 0 ||
+        entry.compare(kTwinPrefix.size(), name.size(), name) != 0 || entry[head - 1] != '-' ||
+        entry.compare(head + kTwinRandom, kTwinSuffix.size(), kTwinSuffix) != 0) {
+        return false;
+    }
+    for (size_t i = head; i < head + kTwinRandom; ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    }
+    return true;
+}
+
+std::string dir_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_of(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Where a write of `path` lands: the file itself or, through its symbolic links,
+// the file they point to (which need not exist yet). Empty when the links loop.
+std::string write_target(std::string path) {
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat st;
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+        ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+        if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return "";
+        std::string link(buf.data(), static_cast<size_t>(n));
+        path = link[0] == '/' ? link : dir_of(path) + "/" + link;
+    }
+    return "";
+}
+
+// A new file gets what the umask leaves of read and write for all.
+mode_t new_file_mode() {
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 }  // namespace
@@ -165,16 +223,27 @@ double Console::rnd() {
 
 std::string Console::path(const std::string& name) const { return folder_ + "/" + name; }
 
-bool Console::file_exists(const std::string& name) const {
+bool Console::file_exists(const std::string& name) {
     struct stat st;
-    return !bad_name(name) && ::stat(path(name).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (bad_name(name)) return false;
+    const bool found = ::stat(path(name).c_str(), &st) == 0;
+    if (!found && errno == ENOENT) return false;
+    if (!found || !S_ISREG(st.st_mode)) file_error("Path/File access error", name);
+    return true;
 }
 
 void Console::open_input(const std::string& name) {
     file_.reset();
     if (bad_name(name)) file_error("Bad file name", name);
-    int fd = ::open(path(name).c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a FIFO in place of the file must not hold the game; only a
+    // regular file is read.
+    int fd = ::open(path(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) file_error(errno == ENOENT ? "File not found" : "Path/File access error", name);
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        file_error("Path/File access error", name);
+    }
     std::string data;
     char buf[8192];
     while (data.size() < kMaxFileBytes) {
@@ -211,6 +280,12 @@ int16_t Console::input_int() {
 void Console::open_output(const std::string& name) {
     file_.reset();
     if (bad_name(name)) file_error("Bad file name", name);
+    // Only a regular file is replaced; a directory, FIFO or device in its place stops.
+    const std::string target = write_target(path(name));
+    struct stat st;
+    if (target.empty() || (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
+        file_error("Path/File access error", name);
+    }
     file_ = std::make_unique<OpenFile>();
     file_->name = name;
     file_->writing = true;
@@ -226,18 +301,28 @@ void Console::write_record(const std::vector<Item>& items) {
 }
 
 // The new file is written beside the old one, synced, and renamed over it, so a
-// crash or a full disk leaves either the old file or the new one, never a mix.
+// crash or a full disk leaves either the old file or the new one, never a mix. It
+// keeps the old file's mode; through a symbolic link it replaces the link's target,
+// in the target's folder, and the link stays.
 void Console::close_file() {
     if (!file_) return;
     std::unique_ptr<OpenFile> f = std::move(file_);
     if (!f->writing) return;
-    std::string target = path(f->name);
-    std::string tmp_path = folder_ + "/." + f->name + ".XXXXXX";
+    const std::string target = write_target(path(f->name));
+    if (target.empty()) file_error("Path/File access error", f->name);
+    struct stat st;
+    mode_t mode = new_file_mode();
+    if (::stat(target.c_str(), &st) == 0) {
+        if (!S_ISREG(st.st_mode)) file_error("Path/File access error", f->name);
+        mode = st.st_mode & 07777;
+    }
+    const std::string dir = dir_of(target);
+    std::string tmp_path = dir + "/" + twin_template(base_of(target));
     std::vector<char> tmpl(tmp_path.begin(), tmp_path.end());
     tmpl.push_back('\0');
-    int fd = ::mkstemp(tmpl.data());
+    int fd = ::mkostemps(tmpl.data(), static_cast<int>(kTwinSuffix.size()), O_CLOEXEC);
     if (fd < 0) file_error(errno == ENOSPC ? "Disk full" : "Path/File access error", f->name);
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, mode);
     const char* p = f->out.data();
     size_t left_bytes = f->out.size();
     int err = 0;
@@ -259,7 +344,7 @@ void Console::close_file() {
         file_error(err == ENOSPC || err == EDQUOT ? "Disk full" : "Path/File access error",
                    f->name);
     }
-    int dfd = ::open(folder_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);
         ::close(dfd);
@@ -267,21 +352,20 @@ void Console::close_file() {
 }
 
 void Console::discard_unfinished_writes(const std::vector<std::string>& names) {
-    DIR* dir = ::opendir(folder_.c_str());
-    if (!dir) return;
-    std::vector<std::string> stale;
-    while (const dirent* e = ::readdir(dir)) {
-        std::string entry = e->d_name;
-        for (const std::string& name : names) {
-            // The twin of a write is "." + name + "." + six characters (mkstemp).
-            if (entry.size() == name.size() + 8 && entry[0] == '.' &&
-                entry.compare(1, name.size(), name) == 0 && entry[name.size() + 1] == '.') {
-                stale.push_back(entry);
-            }
+    for (const std::string& name : names) {
+        // A write through a symbolic link leaves its twin beside the link's target.
+        const std::string target = write_target(path(name));
+        if (target.empty()) continue;
+        const std::string dir = dir_of(target), base = base_of(target);
+        DIR* d = ::opendir(dir.c_str());
+        if (!d) continue;
+        std::vector<std::string> stale;
+        while (const dirent* e = ::readdir(d)) {
+            if (is_twin(e->d_name, base)) stale.push_back(dir + "/" + e->d_name);
         }
+        ::closedir(d);
+        for (const std::string& entry : stale) ::unlink(entry.c_str());
     }
-    ::closedir(dir);
-    for (const std::string& entry : stale) ::unlink(path(entry).c_str());
 }
 
 void Console::file_error(const std::string& message, const std::string& name) {

@@ -66,7 +66,9 @@ public:
     double rnd();              // 0 <= r < 1
 
     // Text files in the game folder, always file 1.
-    bool file_exists(const std::string& name) const;
+    // True when a file of that name is there, false when nothing is; anything else in
+    // its place (a directory, a FIFO, a device) stops with the file error.
+    bool file_exists(const std::string& name);
     void open_input(const std::string& name);
     std::string input_text();
     int16_t input_int();
@@ -76,7 +78,7 @@ public:
     void close_file();  // an output file replaces the old one only here, atomically
     std::string path(const std::string& name) const;
     // Removes the temporary twins that a write cut short by a kill left beside
-    // these files (the files themselves are always whole).
+    // these files (the files themselves are always whole); nothing else.
     void discard_unfinished_writes(const std::vector<std::string>& names);
 
     // Stops the program: the message naming the file, the wait for a key, exit status 1.

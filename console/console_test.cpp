@@ -1,7 +1,13 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include <cstdlib>
 
@@ -129,6 +135,150 @@ TEST(Files, ErrorsStopWithTheMessageAndAKey) {
             EXPECT_EQ(w.con.inkey(), "");  // the whole extended key was taken
         }
     }
+}
+
+// Mode bits of a path, and whether it is a symbolic link.
+mode_t mode_of(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+bool is_link(const std::string& path) {
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Names in a folder other than . and .. .
+std::vector<std::string> entries(const std::string& dir) {
+    std::vector<std::string> out;
+    DIR* d = ::opendir(dir.c_str());
+    while (const dirent* e = d ? ::readdir(d) : nullptr) {
+        std::string n = e->d_name;
+        if (n != "." && n != "..") out.push_back(n);
+    }
+    if (d) ::closedir(d);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+void write_file(Console& con, const std::string& name, const std::string& text) {
+    con.open_output(name);
+    con.write_record({text});
+    con.close_file();
+}
+
+// A rewritten file keeps its mode; a new one gets what the umask allows.
+TEST(Files, RewriteKeepsTheModeAndANewFileFollowsTheUmask) {
+    struct Case {
+        mode_t umask;
+        int old_mode;  // -1: no file yet
+        mode_t want;
+    } cases[] = {{022, -1, 0644}, {077, -1, 0600}, {002, -1, 0664},
+                 {022, 0600, 0600}, {077, 0664, 0664}, {022, 0640, 0640}};
+    for (const Case& c : cases) {
+        TestWorld w;
+        const mode_t saved = ::umask(c.umask);
+        if (c.old_mode >= 0) {
+            w.put_file("tempo.max", "old");
+            ::chmod((w.dir() + "/tempo.max").c_str(), static_cast<mode_t>(c.old_mode));
+        }
+        write_file(w.con, "tempo.max", "new");
+        ::umask(saved);
+        EXPECT_EQ(mode_of(w.dir() + "/tempo.max"), c.want)
+            << std::oct << c.umask << " " << c.old_mode;
+        EXPECT_EQ(w.file("tempo.max"), "\"new\"\r\n");
+        EXPECT_EQ(entries(w.dir()), std::vector<std::string>{"tempo.max"});
+    }
+}
+
+// Through a link the write replaces the link's target, atomically beside it, and
+// the link stays a link.
+TEST(Files, WriteGoesThroughALinkToItsTarget) {
+    struct Case {
+        const char* what;
+        const char* link;    // the link's text, relative to the game folder's parent
+        const char* target;  // the file written, below "elsewhere"
+    } cases[] = {
+        {"absolute", nullptr, "mine.max"},
+        {"relative", "elsewhere/mine.max", "mine.max"},
+        {"to a link", "elsewhere/second", "mine.max"},
+        {"dangling", "elsewhere/new.max", "new.max"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestWorld w;
+        const std::string game = w.dir() + "/game", elsewhere = w.dir() + "/elsewhere";
+        ASSERT_EQ(::mkdir(game.c_str(), 0755), 0);
+        ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
+        w.put_file("elsewhere/mine.max", "old");
+        ::chmod((elsewhere + "/mine.max").c_str(), 0600);
+        ASSERT_EQ(::symlink("mine.max", (elsewhere + "/second").c_str()), 0);
+        const std::string link = c.link ? std::string("../") + c.link : elsewhere + "/mine.max";
+        ASSERT_EQ(::symlink(link.c_str(), (game + "/tempo.max").c_str()), 0);
+
+        FakeBackend b;
+        Console con(b, game);
+        write_file(con, "tempo.max", "new");
+        EXPECT_TRUE(is_link(game + "/tempo.max"));
+        EXPECT_EQ(w.file(std::string("elsewhere/") + c.target), "\"new\"\r\n");
+        if (std::string(c.target) == "mine.max") {
+            EXPECT_EQ(mode_of(elsewhere + "/mine.max"), 0600u);
+        }
+        EXPECT_EQ(entries(game), std::vector<std::string>{"tempo.max"});  // no twin left
+        for (const std::string& e : entries(elsewhere)) {
+            EXPECT_EQ(e.find(".tramaparole-"), std::string::npos) << e;
+        }
+        con.open_input("tempo.max");
+        EXPECT_EQ(con.input_text(), "new");
+        con.close_file();
+    }
+}
+
+// Only a regular file is read or replaced: a FIFO (which would block the open), a
+// directory, a device or a loop of links stops with the access error at once and
+// stays as it was.
+TEST(Files, AnythingButARegularFileStops) {
+    const char* kinds[] = {"fifo", "directory", "device", "link loop"};
+    for (const char* kind : kinds) {
+        for (const char* op : {"exists", "read", "write"}) {
+            SCOPED_TRACE(std::string(kind) + " " + op);
+            TestWorld w;
+            const std::string path = w.dir() + "/colori.col";
+            const std::string k = kind;
+            const int made = k == "fifo"        ? ::mkfifo(path.c_str(), 0644)
+                             : k == "directory" ? ::mkdir(path.c_str(), 0755)
+                             : k == "device"    ? ::symlink("/dev/zero", path.c_str())
+                                                : ::symlink("colori.col", path.c_str());
+            ASSERT_EQ(made, 0);
+            struct stat before;
+            ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+            w.keys("x");
+            try {
+                const std::string o = op;
+                if (o == "exists") w.con.file_exists("colori.col");
+                if (o == "read") w.con.open_input("colori.col");
+                if (o == "write") write_file(w.con, "colori.col", "new");
+                FAIL() << "no stop";
+            } catch (const ProgramExit& e) {
+                EXPECT_EQ(e.message, "Path/File access error: colori.col");
+            }
+            struct stat after;
+            ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+            EXPECT_EQ(after.st_mode, before.st_mode);
+            EXPECT_EQ(after.st_ino, before.st_ino);
+            EXPECT_EQ(entries(w.dir()), std::vector<std::string>{"colori.col"});
+        }
+    }
+}
+
+TEST(Files, ExistsOnlyForAFile) {
+    TestWorld w;
+    EXPECT_FALSE(w.con.file_exists("colori.col"));
+    EXPECT_FALSE(w.con.file_exists("../colori.col"));
+    w.put_file("colori.col", "1");
+    EXPECT_TRUE(w.con.file_exists("colori.col"));
+    ASSERT_EQ(::symlink("colori.col", (w.dir() + "/impo.dxl").c_str()), 0);
+    EXPECT_TRUE(w.con.file_exists("impo.dxl"));
 }
 
 }  // namespace

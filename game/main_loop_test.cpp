@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include "console/test_world.h"
 #include "game/leginiz.h"
@@ -70,17 +71,41 @@ TEST(MainLoop, MissingSettingsFilesGetTheDeliveredBytes) {
     EXPECT_FALSE(fresh.has_file("tempo.max"));  // records are never made up
 }
 
-TEST(MainLoop, StartDiscardsTheTwinsOfWritesCutShort) {
+TEST(MainLoop, StartDiscardsTheTwinsOfWritesCutShortAndNothingElse) {
     TestWorld w;
-    w.put_file(".salva.dt.a1B2c3", "half");
-    w.put_file(".tempo.max.zzzzzz", "half");
-    w.put_file(".salva.dt.keep", "not ours");
+    const char* ours[] = {".tramaparole-salva.dt-a1B2c3.tmp", ".tramaparole-tempo.max-zzzzzz.tmp",
+                          ".tramaparole-colori.col-Q9q9Q9.tmp"};
+    // A player's own dot files, some in the shape of older twins, and names near ours.
+    const char* theirs[] = {".tempo.max.backup",
+                            ".salva.dt.2024-1",
+                            ".salva.dt.a1B2c3",
+                            ".tramaparole-salva.dt-a1B2c3.tmp.old",
+                            ".tramaparole-salva.dt-a1B2.tmp",
+                            ".tramaparole-salva.dt-a1B2c!.tmp",
+                            ".tramaparole-notes.txt-a1B2c3.tmp",
+                            "tramaparole-salva.dt-a1B2c3.tmp"};
+    for (const char* name : ours) w.put_file(name, "half");
+    for (const char* name : theirs) w.put_file(name, "mine");
     w.put_file("salva.dt", "whole");
     ensure_delivered_files(w.con);
-    EXPECT_FALSE(w.has_file(".salva.dt.a1B2c3"));
-    EXPECT_FALSE(w.has_file(".tempo.max.zzzzzz"));
-    EXPECT_TRUE(w.has_file(".salva.dt.keep"));
+    for (const char* name : ours) EXPECT_FALSE(w.has_file(name)) << name;
+    for (const char* name : theirs) EXPECT_EQ(w.file(name), "mine") << name;
     EXPECT_EQ(w.file("salva.dt"), "whole");
+}
+
+// A file kept elsewhere through a link has its twin beside it, and it goes too.
+TEST(MainLoop, StartDiscardsTheTwinBesideALinkedFile) {
+    TestWorld w, elsewhere;
+    elsewhere.put_file("mine.max", "whole");
+    elsewhere.put_file(".tramaparole-mine.max-a1B2c3.tmp", "half");
+    elsewhere.put_file(".tramaparole-tempo.max-a1B2c3.tmp", "not the twin of the link's file");
+    ASSERT_EQ(::symlink((elsewhere.dir() + "/mine.max").c_str(),
+                        (w.dir() + "/tempo.max").c_str()),
+              0);
+    ensure_delivered_files(w.con);
+    EXPECT_FALSE(elsewhere.has_file(".tramaparole-mine.max-a1B2c3.tmp"));
+    EXPECT_TRUE(elsewhere.has_file(".tramaparole-tempo.max-a1B2c3.tmp"));
+    EXPECT_EQ(w.file("tempo.max"), "whole");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Whole runs of the game in the test world: from the intro to the farewell, with the
 // keys a player would press, and the files they leave checked byte for byte.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -247,6 +249,51 @@ TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
         records += kPlaceholder;
     }
     EXPECT_EQ(second.w.file("tempo.max"), records);
+}
+
+bool shown(const Screen& screen, const std::string& text) {
+    for (int r = 1; r <= kRows; ++r) {
+        if (screen.row_text(r).find(text) != std::string::npos) return true;
+    }
+    return false;
+}
+
+// A FIFO, a directory or a device in place of a file the game reads stops the game
+// when it comes to the file, at once, naming it; the thing in its place stays.
+TEST(WholeGame, AnythingButAFileInPlaceOfOneStopsNamingIt) {
+    const std::vector<std::string> resume = {"x", "p", "x"};
+    std::vector<std::string> play = kToPlay;
+    play.push_back("x");  // ends the message
+    struct Case {
+        const char* name;
+        char kind;  // 'p' FIFO, 'd' directory, 'c' a link to a character device
+        const std::vector<std::string>& keys;
+    } cases[] = {
+        {"colori.col", 'p', play}, {"impo.dxl", 'p', play},  {"ricer.tip", 'p', play},
+        {"contr.dt", 'p', play},   {"tempo.max", 'p', play}, {"parole.dt", 'p', play},
+        {"salva.dt", 'p', resume},    {"contr.dt", 'd', play},  {"tempo.max", 'd', play},
+        {"colori.col", 'c', play}, {"parole.dt", 'c', play}, {"salva.dt", 'c', resume},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.kind);
+        Program run;
+        run.w.put_file("contr.dt", "1\r\n");
+        const std::string path = run.w.dir() + "/" + c.name;
+        std::remove(path.c_str());
+        const int made = c.kind == 'p'   ? ::mkfifo(path.c_str(), 0644)
+                         : c.kind == 'd' ? ::mkdir(path.c_str(), 0755)
+                                         : ::symlink("/dev/null", path.c_str());
+        ASSERT_EQ(made, 0);
+        run.keys(c.keys, 1.0);
+        EXPECT_EQ(run.run(), 1);
+        EXPECT_TRUE(shown(run.w.con.screen(), std::string("Path/File access error: ") + c.name));
+        struct stat st;
+        ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+        EXPECT_EQ(c.kind == 'p' ? S_ISFIFO(st.st_mode)
+                  : c.kind == 'd' ? S_ISDIR(st.st_mode)
+                                  : S_ISLNK(st.st_mode),
+                  true);
+    }
 }
 
 }  // namespace
