@@ -1,5 +1,12 @@
 #include "console/glyphs.h"
 
+#include <iconv.h>
+#include <langinfo.h>
+#include <locale.h>
+
+#include <cctype>
+#include <cstdlib>
+
 namespace tp {
 
 namespace {
@@ -55,6 +62,60 @@ std::string utf8(char32_t cp) {
         s += static_cast<char>(0x80 | (cp & 0x3F));
     }
     return s;
+}
+
+std::string cp437_to_charset(const std::string& text, const std::string& charset) {
+    iconv_t cd = ::iconv_open(charset.c_str(), "UTF-8");
+    std::string out;
+    for (unsigned char ch : text) {
+        if (ch >= 32 && ch < 127) {
+            out += static_cast<char>(ch);
+            continue;
+        }
+        std::string in = utf8(cp437_to_unicode(ch));
+        char buf[16];
+        char* from = in.data();
+        char* to = buf;
+        size_t from_left = in.size(), to_left = sizeof buf;
+        if (cd == reinterpret_cast<iconv_t>(-1) ||
+            ::iconv(cd, &from, &from_left, &to, &to_left) == static_cast<size_t>(-1) ||
+            ::iconv(cd, nullptr, nullptr, &to, &to_left) == static_cast<size_t>(-1)) {
+            out += '?';
+        } else {
+            out.append(buf, static_cast<size_t>(to - buf));
+        }
+        if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+    if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+    return out;
+}
+
+namespace {
+
+// The character set of the player's locale. A locale named but not installed still
+// tells by its name whether it is UTF-8.
+std::string locale_charset() {
+    if (locale_t loc = ::newlocale(LC_CTYPE_MASK, "", static_cast<locale_t>(nullptr))) {
+        std::string set = ::nl_langinfo_l(CODESET, loc);
+        ::freelocale(loc);
+        return set;
+    }
+    for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
+        const char* v = std::getenv(var);
+        if (!v || !*v) continue;
+        std::string name;
+        for (const char* p = v; *p; ++p) {
+            if (*p != '-') name += static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        }
+        return name.find("utf8") != std::string::npos ? "UTF-8" : "ANSI_X3.4-1968";
+    }
+    return "ANSI_X3.4-1968";
+}
+
+}  // namespace
+
+std::string cp437_to_locale(const std::string& text) {
+    return cp437_to_charset(text, locale_charset());
 }
 
 TermColour map_colour(int fg, int bg, int colors) {

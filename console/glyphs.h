@@ -14,6 +14,12 @@ char32_t cp437_to_unicode(uint8_t ch);
 // UTF-8 bytes of a character.
 std::string utf8(char32_t cp);
 
+// Text for standard error: code page 437 in a character set iconv knows, a
+// character the set lacks as "?".
+std::string cp437_to_charset(const std::string& text, const std::string& charset);
+// The same in the character set of the player's locale.
+std::string cp437_to_locale(const std::string& text);
+
 struct TermColour {
     int fg = 7;  // terminal colour number (curses order: 1 red, 4 blue...)
     int bg = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 #include <vector>
 
@@ -83,6 +84,53 @@ TEST(Glyphs, ColourPairsFitAndDiffer) {
     }
     EXPECT_EQ(pairs16.size(), 128u);
     EXPECT_EQ(pairs8.size(), 64u);
+}
+
+// Messages for standard error: the bytes the game shows as code page 437, in the
+// terminal's character set, "?" where the set has no such character.
+TEST(Glyphs, StandardErrorTextInTheLocalesSet) {
+    struct Case {
+        const char* text;
+        const char* charset;
+        const char* want;
+    } cases[] = {
+        // A word list byte that is not a letter shows as its code page 437 glyph.
+        {"parole4.dt: \"\xdc" "BER\"", "UTF-8", "parole4.dt: \"\xe2\x96\x84" "BER\""},
+        {"\x9a" "BER", "UTF-8", "\xc3\x9c" "BER"},
+        {"\x9a" "BER", "ISO-8859-1", "\xdc" "BER"},
+        {"caff\x8a \x81" "ber", "ISO-8859-15", "caff\xe8 \xfc" "ber"},
+        {"\x9a" "BER \xdc", "ISO-8859-1", "\xdc" "BER ?"},  // no block glyphs in Latin-1
+        {"\x9a" "BER", "ANSI_X3.4-1968", "?BER"},
+        {"\xcd\xb0", "UTF-8", "\xe2\x95\x90\xe2\x96\x91"},
+        {"\x9a" "BER", "NO-SUCH-SET", "?BER"},
+        {"plain text", "ANSI_X3.4-1968", "plain text"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(cp437_to_charset(c.text, c.charset), c.want) << c.text << " " << c.charset;
+    }
+}
+
+TEST(Glyphs, StandardErrorFollowsTheLocale) {
+    struct Case {
+        const char* lc_all;
+        const char* want;
+    } cases[] = {
+        {"C.UTF-8", "\xc3\x9c" "BER"},
+        {"C", "?BER"},
+        {"xx_YY.UTF-8", "\xc3\x9c" "BER"},  // named but not installed
+        {"xx_YY.ISO-8859-1", "?BER"},
+    };
+    const char* old = std::getenv("LC_ALL");
+    const std::string saved = old ? old : "";
+    for (const Case& c : cases) {
+        ::setenv("LC_ALL", c.lc_all, 1);
+        EXPECT_EQ(cp437_to_locale("\x9a" "BER"), c.want) << c.lc_all;
+    }
+    if (old) {
+        ::setenv("LC_ALL", saved.c_str(), 1);
+    } else {
+        ::unsetenv("LC_ALL");
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/exit.h"
+#include "console/glyphs.h"
 #include "console/real_backend.h"
 #include "game/leginiz.h"
 #include "game/stato.h"
@@ -13,7 +14,10 @@
 namespace {
 
 int leave(const char* prefix, const std::string& message, int status) {
-    if (!message.empty()) std::fprintf(stderr, "%s%s\n", prefix, message.c_str());
+    // Messages are code page 437, like the screen; the terminal wants its own set.
+    if (!message.empty()) {
+        std::fprintf(stderr, "%s%s\n", prefix, tp::cp437_to_locale(message).c_str());
+    }
     return status;
 }
 
