@@ -49,8 +49,7 @@ void check_state(const tp::Stato& s) {
 }  // namespace
 
 // Byte 0 chooses the search type (1 to 6, which also picks the records file); the
-// rest holds the parts. Each key arrives 50 ms after the one before; a byte 0 and the
-// byte after it are one extended key.
+// rest holds the parts.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size < 1) return 0;
     const int tipo = 1 + bytes[0] % 6;
@@ -69,14 +68,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     for (int i = 1; i < n && i <= 4; ++i) w.put_file(kFiles[i - 1], std::string(parts[i]));
     const std::string records = tp::records_file(tipo);
     if (n == 6) w.put_file(records, std::string(parts[5]));
-    // An extended key, character 0 and its scan code, arrives whole.
-    const std::string_view keys = parts[0];
-    for (size_t i = 0; i < keys.size(); ++i) {
-        const size_t len = keys[i] == '\0' && i + 1 < keys.size() ? 2 : 1;
-        w.keys(std::string(keys.substr(i, len)));
-        i += len - 1;
+    // The keys come in bursts: byte 255 makes the keys after it arrive a second
+    // later. A burst is queued whole, as keys typed while the game was busy.
+    std::string_view keys = parts[0];
+    double at = 0.05;
+    while (!keys.empty()) {
+        const size_t end = keys.find('\xff');
+        w.backend.add_keys(at, std::string(keys.substr(0, end)));
+        if (end == std::string_view::npos) break;
+        keys.remove_prefix(end + 1);
+        at += 1;
     }
-    w.keys(" ");  // ends a stop message
+    w.backend.add_keys(at + 1, " ");  // ends a stop message
 
     tp::Stato s;
     s.TIPO2 = static_cast<int16_t>(tipo);

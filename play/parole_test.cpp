@@ -53,6 +53,20 @@ TEST(WordCheck, AcceptedWord) {
     EXPECT_EQ(p.g.TY, 0);
 }
 
+// However play started, a word found never writes past the 18 found texts: with
+// the list already full the word is still credited, the list stays as it is.
+TEST(WordCheck, FullListOfFoundTextsIsNotOverrun) {
+    PlayWorld p;
+    p.ready();
+    p.s.NNN = 18;
+    for (int k = 1; k <= 18; ++k) p.s.PARMEM[k] = "Q";
+    ASSERT_TRUE(find(p, 2));
+    EXPECT_EQ(p.s.NNN, 18);
+    EXPECT_EQ(p.s.PANU, 1);
+    EXPECT_EQ(p.s.UNC[2], 1);
+    EXPECT_EQ(p.s.PARMEM[18], "Q");
+}
+
 TEST(WordCheck, FlashAndNumbersTune) {
     PlayWorld p(6);
     p.ready();
