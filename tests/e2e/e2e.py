@@ -16,6 +16,7 @@ import os
 import re
 import shutil
 import signal
+import stat
 import struct
 import subprocess
 import sys
@@ -731,6 +732,41 @@ def scenario_missing_word_file(suite):
            "standard error should name the error and the file: %r" % err)
 
 
+def scenario_fifo_in_place_of_a_file(suite):
+    """A FIFO where colori.col should be: the access error at once, not a hang."""
+    g = suite.game("fifo")
+    g.remove_file("colori.col")
+    os.mkfifo(os.path.join(g.folder, "colori.col"))
+    g.start()
+    s = g.wait_for("the access error", lambda s: any(
+        "Path/File access error: colori.col" in s.row(r) for r in range(1, ROWS + 1)), timeout=3)
+    g.keys("x")
+    st = g.wait_exit()
+    expect(st not in (None, 0), "exit status %s after a file error" % st, s)
+    g.expect_restored()
+    expect(stat.S_ISFIFO(os.lstat(os.path.join(g.folder, "colori.col")).st_mode),
+           "the FIFO should stay in place")
+    err = g.stderr()
+    expect("Path/File access error: colori.col" in err, "standard error: %r" % err)
+
+
+def scenario_message_in_the_locales_set(suite):
+    """A word list byte that is not a letter: standard error shows its glyph in UTF-8."""
+    g = suite.game("cp437")
+    words = g.file("parole.dt")
+    g.put_file("parole.dt", b'"\x9aBER"' + words[len(b'"CASA"'):])
+    g.start()
+    to_search_type(g)
+    g.keys("Enter")
+    g.wait_for("the word list error", lambda s: any(
+        "Bad word list parole.dt" in s.row(r) for r in range(1, ROWS + 1)))
+    g.keys("x")
+    expect(g.wait_exit() not in (None, 0), "exit status after a file error")
+    err = g.stderr()
+    expect("\u00dcBER" in err and "\ufffd" not in err,
+           "standard error should hold the U-umlaut in UTF-8: %r" % err)
+
+
 def scenario_resize(suite):
     """A window too small asks to be enlarged; at 80x25 the screen comes back whole."""
     g = suite.game("resize")
@@ -792,6 +828,8 @@ SCENARIOS = [
     scenario_whole_game,
     scenario_title_exit,
     scenario_missing_word_file,
+    scenario_fifo_in_place_of_a_file,
+    scenario_message_in_the_locales_set,
     scenario_resize,
     scenario_ctrl_c,
 ]
