@@ -43,7 +43,7 @@ void check_state(const tp::Stato& s) {
             if (s.CUL[r][c] < 0 || s.CUL[r][c] > 2 || s.RI[r][c].size() != 1) abort();
         }
     }
-    if (s.SOU < 0 || s.SOU > 1 || s.MIN < 0) abort();
+    if (s.SOU < 0 || s.SOU > 1 || s.MIN < -1) abort();  // -1: the time ran out
 }
 
 }  // namespace
