@@ -271,6 +271,23 @@ TEST(Files, AnythingButARegularFileStops) {
     }
 }
 
+// Every file the game reads, a FIFO in its place: the message comes at once.
+TEST(Files, FifoInPlaceOfEveryGameFileStopsAtOnce) {
+    for (const char* name : {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt", "parole5.dt",
+                             "tempo.max", "tempo2.max", "salva.dt", "contr.dt", "colori.col",
+                             "impo.dxl", "ricer.tip"}) {
+        TestWorld w;
+        ASSERT_EQ(::mkfifo((w.dir() + "/" + name).c_str(), 0644), 0);
+        w.keys("x");
+        try {
+            w.con.open_input(name);
+            ADD_FAILURE() << name;
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.message, std::string("Path/File access error: ") + name);
+        }
+    }
+}
+
 TEST(Files, ExistsOnlyForAFile) {
     TestWorld w;
     EXPECT_FALSE(w.con.file_exists("colori.col"));
