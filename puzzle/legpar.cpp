@@ -15,6 +15,22 @@ constexpr unsigned char kConversion[9][2] = {
     {0xC9, 0x90}, {0xCD, 0xA1}, {0xC0, 0x85}, {0xC7, 0x80},
 };
 
+// The nine replacements of SOSTIT applied in order to every byte, once: a word is then
+// converted in one pass. Built from kConversion, so the result is the same as nine SOSTITs.
+struct ConversionTable {
+    unsigned char to[256];
+    constexpr ConversionTable() : to() {
+        for (int b = 0; b < 256; ++b) {
+            unsigned char ch = static_cast<unsigned char>(b);
+            for (const auto& pair : kConversion) {
+                if (ch == pair[0]) ch = pair[1];
+            }
+            to[b] = ch;
+        }
+    }
+};
+constexpr ConversionTable kTable;
+
 bool is_word_letter(unsigned char ch) {
     if (ch >= 'A' && ch <= 'Z') return true;
     for (const auto& pair : kConversion) {
@@ -49,9 +65,8 @@ void LEGPARTEDSPA(Stato& s, Console& con, const std::string& LISTA) {
     for (int k = 1; k <= 69; k += 4) {
         for (int i = 0; i < 4; ++i) s.PAR[k + i] = con.input_text();
         for (int i = 0; i < 4; ++i) {
-            std::string PARO = s.PAR[k + i];
-            for (const auto& pair : kConversion) SOSTIT(PARO, chr(pair[0]), chr(pair[1]));
-            s.PAR[k + i] = PARO;
+            for (char& c : s.PAR[k + i])
+                c = static_cast<char>(kTable.to[static_cast<unsigned char>(c)]);
         }
     }
     con.close_file();

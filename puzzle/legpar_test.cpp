@@ -118,6 +118,29 @@ TEST(WordReaders, SeventyTwoWordFilesConvertAccentedCapitals) {
     EXPECT_EQ(read_with(true, file_of(words, 8))[0], "K\xC4SE");
 }
 
+// The reader converts a word in one pass; it must give what the nine SOSTITs in the
+// order of the table give, for every byte a word can hold.
+TEST(WordReaders, OnePassConversionEqualsTheNineReplacementsInOrder) {
+    const char* const from_to[9][2] = {{"\xD6", "\x99"}, {"\xC4", "\x8E"}, {"\xD3", "\xA2"},
+                                       {"\xC1", "\xA0"}, {"\xD1", "\xA5"}, {"\xC9", "\x90"},
+                                       {"\xCD", "\xA1"}, {"\xC0", "\x85"}, {"\xC7", "\x80"}};
+    Words words = valid_list(72, 8);
+    std::string bytes;
+    for (int b = 33; b < 256; ++b) {
+        if (b != '"' && b != ',') bytes += static_cast<char>(b);
+    }
+    for (size_t k = 0; k * 4 < bytes.size(); ++k) words[k] = "A" + bytes.substr(k * 4, 4);
+    TestWorld w;
+    w.put_file("l.dt", file_of(words, 4));
+    Stato s;
+    LEGPARTEDSPA(s, w.con, "l.dt");
+    for (int k = 1; k <= 72; ++k) {
+        std::string want = words[k - 1];
+        for (const auto& pair : from_to) SOSTIT(want, pair[0], pair[1]);
+        EXPECT_EQ(s.PAR[k], want) << "entry " << k;
+    }
+}
+
 TEST(WordReaders, Sostit) {
     struct Case {
         std::string paro, ch1, ch2, out;
