@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/text.h"
@@ -111,6 +113,24 @@ void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int
             }
         }
     }
+}
+
+std::vector<std::pair<int, int>> nested_words(const Stato& s, int size) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 1; i <= size; ++i) {
+        const std::string& word = s.PAR[i];
+        if (word.empty()) continue;
+        std::string backwards(word.rbegin(), word.rend());
+        for (int j = 1; j <= size; ++j) {
+            const std::string& other = s.PAR[j];
+            if (i == j || other.size() < word.size()) continue;
+            if (other.find(word) != std::string::npos ||
+                other.find(backwards) != std::string::npos) {
+                out.emplace_back(i, j);
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace tp
