@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -26,24 +27,27 @@ Step step_of(int d) {
     return {1, -1};
 }
 
-// The places where `word` reads in the grid, each as its set of cells, in any of the
-// eight directions: a palindrome read both ways is one place.
-std::set<std::set<std::pair<int, int>>> places_of(const Stato& s, const std::string& word) {
-    std::set<std::set<std::pair<int, int>>> out;
+// The places where `word` reads in the grid, in any of the eight directions, each as the
+// pair of its end cells (row * 100 + column, smaller first): a straight line is known by
+// its ends, and a palindrome read both ways is one place.
+std::set<std::pair<int, int>> places_of(const Stato& s, const std::string& word) {
+    std::set<std::pair<int, int>> out;
     int n = static_cast<int>(word.size());
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {
             for (int dr = -1; dr <= 1; ++dr) {
                 for (int dc = -1; dc <= 1; ++dc) {
                     if (dr == 0 && dc == 0) continue;
-                    std::set<std::pair<int, int>> cells;
-                    for (int k = 0; k < n; ++k) {
+                    int k = 0;
+                    for (; k < n; ++k) {
                         int rr = r + k * dr, cc = c + k * dc;
                         if (rr < 1 || rr > 19 || cc < 1 || cc > 17) break;
-                        if (s.RI[rr][cc] != word.substr(static_cast<size_t>(k), 1)) break;
-                        cells.insert({rr, cc});
+                        const std::string& cell = s.RI[rr][cc];
+                        if (cell.size() != 1 || cell[0] != word[static_cast<size_t>(k)]) break;
                     }
-                    if (static_cast<int>(cells.size()) == n) out.insert(cells);
+                    if (k < n) continue;
+                    int from = r * 100 + c, to = (r + (n - 1) * dr) * 100 + c + (n - 1) * dc;
+                    out.insert({std::min(from, to), std::max(from, to)});
                 }
             }
         }

@@ -725,12 +725,17 @@ def scenario_missing_word_file(suite):
     time.sleep(0.3)
     expect(g.status() is None, "the game ended before a key was pressed", s)
     g.keys("x")
+    expect_stopped(g, "after a file error", "File not found", "parole.dt")
+
+
+def expect_stopped(g, what, *texts):
+    """The game ends with a non-zero status, the terminal restored and the texts on
+    standard error."""
     st = g.wait_exit()
-    expect(st not in (None, 0), "exit status %s after a file error" % st)
+    expect(st not in (None, 0), "exit status %s %s" % (st, what))
     g.expect_restored()
     err = g.stderr()
-    expect("File not found" in err and "parole.dt" in err,
-           "standard error should name the error and the file: %r" % err)
+    expect(all(t in err for t in texts), "standard error should hold %s: %r" % (texts, err))
 
 
 def scenario_resize(suite):
@@ -798,12 +803,7 @@ def scenario_dumb_terminal(suite):
     g = suite.game("dumb")
     g.env = "TERM=dumb"
     g.start()
-    st = g.wait_exit()
-    expect(st not in (None, 0), "exit status %s with TERM=dumb" % st)
-    g.expect_restored()
-    err = g.stderr()
-    expect("TERM=dumb" in err and "non sa posizionare il cursore" in err,
-           "standard error should say why: %r" % err)
+    expect_stopped(g, "with TERM=dumb", "TERM=dumb", "non sa posizionare il cursore")
 
 
 def scenario_ctrl_c(suite):
