@@ -179,6 +179,7 @@ class Game:
         self.cols, self.rows = cols, rows
         self.sound = os.path.join(self.dir, "sound.wav")
         self.sound_device = True  # False: a default device that cannot be opened
+        self.env = {}  # more environment for the game; None removes a variable
         self.conf = os.path.join(self.dir, "tmux.conf")
         data = os.path.join(suite.source, "data")
         shutil.copytree(data, self.folder)
@@ -215,6 +216,8 @@ class Game:
                 f.write("pcm.!default {\n  type hw\n  card 97\n}\n")
         run = os.path.join(self.dir, "run.sh")
         with open(run, "w") as f:
+            for k, v in sorted(self.env.items()):
+                f.write("unset %s\n" % k if v is None else "export %s='%s'\n" % (k, v))
             # The shell outlives the game, so the terminal left behind can be read:
             # its modes compared with those from before, the cursor, the screen.
             f.write("trap '' INT\n"
