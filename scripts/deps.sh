@@ -59,7 +59,7 @@ check_test() {
     has tmux || need tmux "tmux"
     has python3 || need python3 "python3"
     has clang++ || need clang "clang++"
-    has clang++ && ! fuzzer_links && need libclang-rt-dev "libFuzzer for clang++ (-fsanitize=fuzzer)"
+    has clang++ && fuzzer_links || need libclang-rt-dev "libFuzzer for clang++ (-fsanitize=fuzzer)"
 }
 
 case $group in

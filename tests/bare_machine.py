@@ -234,7 +234,7 @@ def main(argv):
     ap = argparse.ArgumentParser(description="The quick start on a bare Debian 12.")
     ap.add_argument("--keep", action="store_true", help="keep the chroot afterwards")
     ap.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
-    ap.add_argument("--root", help="where to make the chroot (default: under build/)")
+    ap.add_argument("--root", help="the folder to make the chroot in (default: TMPDIR)")
     args = ap.parse_args(argv[1:])
 
     if os.geteuid() != 0:
@@ -249,7 +249,8 @@ def main(argv):
         print("SKIPPED: no Debian %s archive in the apt sources (set TP_MIRROR)" % SUITE)
         return SKIP
 
-    parent = args.root or os.path.join(SOURCE, "build")
+    # Not in the source tree, where a clean could delete the bound /dev with it.
+    parent = args.root or tempfile.gettempdir()
     os.makedirs(parent, exist_ok=True)
     work = os.path.realpath(tempfile.mkdtemp(prefix="bare-", dir=parent))
     root = os.path.join(work, "root")
