@@ -4,7 +4,7 @@
 # says what to install.
 # Usage: scripts/deps.sh play|deb|test
 #   play  compiler, CMake, make, pkg-config, ncursesw, ALSA
-#   deb   play, and the dpkg tools that make the package
+#   deb   play, and the dpkg tools and file, with which cpack makes the package
 #   test  deb, and GoogleTest, tmux, python3, clang with libFuzzer
 group=${1:-play}
 missing=""   # Debian packages
@@ -51,6 +51,7 @@ check_deb() {
     check_play
     has dpkg-deb || need dpkg "dpkg-deb"
     has dpkg-shlibdeps || need dpkg-dev "dpkg-shlibdeps"
+    has file || need file "file (cpack finds the libraries the game needs with it)"
 }
 
 check_test() {
