@@ -46,6 +46,10 @@ FILES = {
 NAME = "Kil"
 
 
+class Skip(Exception):
+    """A case that cannot run here."""
+
+
 def lf(data):
     return data.replace(b"\r\n", b"\n")
 
@@ -255,7 +259,7 @@ def disk_full(suite, case):
     fails. Case "flag": one page free and the old salva.dt kept alive by a second link,
     so the saved game takes that page and the flag's rewrite finds none."""
     if os.geteuid() != 0:
-        raise e2e.Skip("not running as root: no tmpfs can be mounted")
+        raise Skip("not running as root: no tmpfs can be mounted")
     g = new_game(suite, "diskfull-" + case)
     mounted = False
     try:
@@ -265,7 +269,7 @@ def disk_full(suite, case):
         r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=128k,mode=0755", "tmpfs",
                             g.folder], capture_output=True, text=True)
         if r.returncode != 0:
-            raise e2e.Skip("cannot mount a tmpfs: %s" % r.stderr.strip())
+            raise Skip("cannot mount a tmpfs: %s" % r.stderr.strip())
         mounted = True
         for n, data in seeded.items():
             g.put_file(n, data)
@@ -349,7 +353,7 @@ def main(argv):
         try:
             disk_full(suite, case)
             return "PASS disk_full_%s (%.1f s)" % (case, time.monotonic() - t), 0
-        except e2e.Skip as e:
+        except Skip as e:
             return "SKIP disk_full_%s: %s" % (case, e), 0
         except Failure as e:
             return "FAIL disk_full_%s: %s" % (case, e), 1
