@@ -102,7 +102,7 @@ def play(root, source, home, slow):
     suite = e2e.Suite(os.path.join(root, "usr/games/tramaparole"), source)
     suite.slow = slow
     g = suite.game("deb")
-    g.env = {"HOME": home, "XDG_DATA_HOME": None}
+    g.env = "HOME='%s' XDG_DATA_HOME=" % home
     try:
         g.start()
         e2e.to_title(g)
