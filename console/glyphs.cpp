@@ -73,6 +73,104 @@ TermColour map_colour(int fg, int bg, int colors) {
     return c;
 }
 
+namespace {
+
+// Brightness of the 16 text colours (the usual palette's luma, 0-255).
+constexpr int kLuma[16] = {0,   12,  122, 134, 36,  48,  97,  170,
+                           85,  97,  207, 219, 121, 133, 243, 255};
+
+}  // namespace
+
+Look look_of(int fg, int bg, int colors, bool has_dim) {
+    Look l;
+    l.blink = (fg & 16) != 0;
+    if (colors >= 8) {
+        TermColour tc = map_colour(fg, bg, colors);
+        if (!(tc.fg == 7 && tc.bg == 0)) {
+            l.fg = tc.fg;
+            l.bg = tc.bg;
+        }
+        l.bold = tc.bold;
+        return l;
+    }
+    int f = fg & 15, b = bg & 7;
+    l.reverse = kLuma[b] > kLuma[f];
+    int text = l.reverse ? b : f;
+    if (text == 8) {
+        (has_dim ? l.dim : l.underline) = true;
+    } else if (text > 8) {
+        l.bold = true;
+    }
+    return l;
+}
+
+char acs_letter(char32_t cp) {
+    switch (cp) {
+        case 0x2500: case 0x2550: return 'q';
+        case 0x2502: case 0x2551: return 'x';
+        case 0x250C: case 0x2552: case 0x2553: case 0x2554: return 'l';
+        case 0x2510: case 0x2555: case 0x2556: case 0x2557: return 'k';
+        case 0x2514: case 0x2558: case 0x2559: case 0x255A: return 'm';
+        case 0x2518: case 0x255B: case 0x255C: case 0x255D: return 'j';
+        case 0x251C: case 0x255E: case 0x255F: case 0x2560: return 't';
+        case 0x2524: case 0x2561: case 0x2562: case 0x2563: return 'u';
+        case 0x252C: case 0x2564: case 0x2565: case 0x2566: return 'w';
+        case 0x2534: case 0x2567: case 0x2568: case 0x2569: return 'v';
+        case 0x253C: case 0x256A: case 0x256B: case 0x256C: return 'n';
+        case 0x2588: case 0x2580: case 0x2584: case 0x258C: case 0x2590: case 0x25A0:
+            return '0';
+        case 0x2591: case 0x2592: case 0x2593: return 'a';
+        case 0x2191: case 0x25B2: return '-';
+        case 0x2193: case 0x25BC: return '.';
+        case 0x2192: case 0x25BA: return '+';
+        case 0x2190: case 0x25C4: return ',';
+        case 0x00B0: return 'f';
+        case 0x00B1: return 'g';
+        case 0x2264: return 'y';
+        case 0x2265: return 'z';
+        case 0x03C0: return '{';
+        case 0x00A3: return '}';
+        case 0x00B7: case 0x2219: case 0x2022: return '~';
+        default: return 0;
+    }
+}
+
+char ascii_fallback(char32_t cp) {
+    if (cp >= 0x20 && cp < 0x7F) return static_cast<char>(cp);
+    // Latin-1 letters without their marks, from U+00C0.
+    static constexpr char kLatin[] =
+        "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPs"
+        "aaaaaaaceeeeiiiidnooooo/ouuuuypy";
+    if (cp >= 0xC0 && cp <= 0xFF) return kLatin[cp - 0xC0];
+    char acs = acs_letter(cp);
+    switch (acs) {
+        case 'q': return '-';
+        case 'x': return '|';
+        case 'l': case 'k': case 'm': case 'j': case 't': case 'u': case 'w': case 'v': case 'n':
+            return '+';
+        case '0': case 'a': return '#';
+        case '-': return '^';
+        case '.': return 'v';
+        case '+': return '>';
+        case ',': return '<';
+        case 'f': return 'o';
+        case '~': return '.';
+        default: break;
+    }
+    switch (cp) {
+        case 0x00A0: return ' ';
+        case 0x00A2: return 'c';
+        case 0x00AA: return 'a';
+        case 0x00BA: return 'o';
+        case 0x00BF: return '?';
+        case 0x00A1: return '!';
+        case 0x00AB: return '<';
+        case 0x00BB: return '>';
+        case 0x0192: return 'f';
+        default: return '?';
+    }
+}
+
 int colour_pair(const TermColour& c) {
     // Light grey (7) on black (0) must land on 0: flip the low three bits of the foreground.
     return ((c.fg ^ 7) << 3) | c.bg;

@@ -33,11 +33,13 @@ private:
     // One sleep until `until` (or earlier for a key, a signal or a lone Esc to settle),
     // reading what arrived; never longer than a single poll.
     void sleep_once(double until);
+    // Reads the terminal only when a poll says it has input.
     void read_input();
     void take_keys(std::deque<char>& queue);
-    void flush_now();
-    // Flushes when a frame is due; else the time it will be (infinity: nothing to send).
-    double flush_due();
+    // Sends the screen when a frame may go now (at once for a key's answer, a new
+    // screen or `force`, else at most one frame a sixtieth of a second); returns when
+    // to come back (infinity: nothing left to send).
+    double send_frame(bool force = false);
 
     Terminal terminal_;
     KeyDecoder decoder_;
@@ -46,6 +48,9 @@ private:
     bool sound_tried_ = false;
     SoundClock sound_clock_;
     double last_flush_ = -1;
+    double input_checked_ = -1;  // when a poll last found no input
+    bool key_since_flush_ = false;
+    long clears_ = 0;  // the screen's clears at the last frame
 };
 
 }  // namespace tp

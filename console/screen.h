@@ -36,6 +36,8 @@ public:
     int row() const { return row_; }
     int col() const { return col_; }
     bool cursor_visible() const { return visible_; }
+    // How many times the screen was cleared: a new screen starts with a clear.
+    long clears() const { return clears_; }
     int fg() const { return fg_; }
     int bg() const { return bg_; }
 
@@ -52,6 +54,7 @@ private:
     int row_ = 1;
     int col_ = 1;
     bool visible_ = false;
+    long clears_ = 0;
     int fg_ = 7;
     int bg_ = 0;
 };
