@@ -14,15 +14,16 @@ namespace tp {
 
 namespace {
 
-// Never more frames than a terminal shows.
+// Never more frames than a terminal shows: the animations step at most once a
+// sixtieth of a second; a frame closer than this to the last waits.
 constexpr double kFlushInterval = 1.0 / 60;
+constexpr double kMinGap = kFlushInterval / 2;
 // While samples wait for room in the device, look again this often.
 constexpr double kRefill = 0.01;
 // A poll that found no input holds this long for the reads that follow it.
 constexpr double kRecheck = 0.001;
-// A frame that follows the last one by a little less still goes: wake-ups are
-// never early, but the steps that book them are not on the sixtieths either.
-constexpr double kFrameSlack = 0.001;
+// A screen changed by a loop that polls without sleeping goes out this often.
+constexpr double kPollingFrame = 0.1;
 
 }  // namespace
 
@@ -104,18 +105,21 @@ void RealBackend::collect_keys(std::deque<char>& queue) {
     take_keys(queue);
 }
 
-double RealBackend::send_frame(bool force) {
+double RealBackend::send_frame(Send how) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
     double t = now();
     if (terminal_.backed_up()) {
         terminal_.flush();  // the rest of the last frame, then the latest state
         if (terminal_.backed_up()) return t + kFlushInterval;
         if (!terminal_.dirty()) return kNever;
-        force = true;  // the terminal waited long enough
+        how = Send::now;  // the terminal waited long enough
     }
     if (!terminal_.dirty()) return kNever;
-    if (!force && !key_since_flush_ && t - last_flush_ < kFlushInterval - kFrameSlack) {
-        return last_flush_ + kFlushInterval;  // animation: at most one frame a sixtieth
+    if (how == Send::polling && !key_since_flush_ && t - last_sleep_ < kPollingFrame) {
+        return kNever;  // what the loop draws goes out when it sleeps
+    }
+    if (how == Send::waiting && !key_since_flush_ && t - last_flush_ < kMinGap) {
+        return last_flush_ + kMinGap;
     }
     terminal_.flush();
     last_flush_ = t;
@@ -129,12 +133,12 @@ void RealBackend::present(const Screen& screen) {
     // The first frame of a new screen goes at once.
     bool fresh = screen.clears() != clears_;
     clears_ = screen.clears();
-    send_frame(fresh);
+    send_frame(fresh ? Send::now : Send::polling);
 }
 
 void RealBackend::sleep_once(double until) {
     // What is on the screen goes out before the sleep, or when its frame is due.
-    double wake = std::min(until, send_frame());
+    double wake = std::min(until, send_frame(Send::waiting));
     double t = now();
     double esc = decoder_.deadline();
     if (esc >= 0) wake = std::min(wake, esc / 1000);
@@ -148,6 +152,7 @@ void RealBackend::sleep_once(double until) {
     }
     struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
     int n = ppoll(fds, 2, timeout, nullptr);
+    last_sleep_ = now();
     if (n > 0 && (fds[1].revents & POLLIN)) terminal_.handle_signals();
     if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
         throw ProgramExit{129, ""};  // the terminal went away
@@ -179,7 +184,7 @@ void RealBackend::sound(int freq, double seconds) {
     if (!sound_tried_) {
         // Opened on the first tone, after the screen so far is out.
         sound_tried_ = true;
-        send_frame(true);
+        send_frame(Send::now);
         sound_.open();
     }
     // The time is ours, not the device's: a null or file device takes samples at once.

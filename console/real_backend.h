@@ -36,10 +36,12 @@ private:
     // Reads the terminal only when a poll says it has input.
     void read_input();
     void take_keys(std::deque<char>& queue);
-    // Sends the screen when a frame may go now (at once for a key's answer, a new
-    // screen or `force`, else at most one frame a sixtieth of a second); returns when
-    // to come back (infinity: nothing left to send).
-    double send_frame(bool force = false);
+    // Sends the screen when a frame may go: at once for a key's answer, a new screen
+    // or `now`; else when the game sleeps (not twice within half a frame), or on a
+    // poll when it has not slept for a while. Returns when to come back (infinity:
+    // nothing left to send).
+    enum class Send { now, waiting, polling };
+    double send_frame(Send how);
 
     Terminal terminal_;
     KeyDecoder decoder_;
@@ -48,6 +50,7 @@ private:
     bool sound_tried_ = false;
     SoundClock sound_clock_;
     double last_flush_ = -1;
+    double last_sleep_ = 0;
     double input_checked_ = -1;  // when a poll last found no input
     bool key_since_flush_ = false;
     long clears_ = 0;  // the screen's clears at the last frame

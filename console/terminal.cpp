@@ -324,7 +324,9 @@ bool Terminal::send(const std::string& bytes) {
             continue;
         }
         if (n < 0 && errno == EINTR) continue;
-        break;  // full for now (EAGAIN), or gone: what is left waits
+        // Gone (hung up): nothing will ever take the rest.
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) pending_.clear();
+        break;  // full for now: what is left waits
     }
     return pending_.empty();
 }
@@ -335,6 +337,7 @@ void Terminal::drain(double seconds) {
     while (!send() && left_ms > 0) {
         struct pollfd p = {out_fd_, POLLOUT, 0};
         if (poll(&p, 1, std::min(left_ms, 50)) < 0 && errno != EINTR) break;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
         left_ms -= 50;
     }
 }
