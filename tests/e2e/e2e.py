@@ -179,6 +179,8 @@ class Game:
         self.cols, self.rows = cols, rows
         self.sound = os.path.join(self.dir, "sound.wav")
         self.sound_device = True  # False: a default device that cannot be opened
+        self.env = "LANG=C.UTF-8 LC_ALL=C.UTF-8"  # the game's locale and terminal
+        self.prelude = ""  # shell lines run before the game
         self.conf = os.path.join(self.dir, "tmux.conf")
         data = os.path.join(suite.source, "data")
         shutil.copytree(data, self.folder)
@@ -220,14 +222,15 @@ class Game:
             f.write("trap '' INT\n"
                     "before=$(stty -g)\n"
                     "cd '%s' || exit 99\n"
-                    "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ALSA_CONFIG_PATH='%s' "
+                    "%s"
+                    "env %s ALSA_CONFIG_PATH='%s' "
                     "ASAN_OPTIONS=detect_leaks=0 '%s' 2>'%s/stderr.txt'\n"
                     "st=$?\n"
                     "[ \"$before\" = \"$(stty -g)\" ] && echo > '%s/tty-same'\n"
                     "echo $st > '%s/status.tmp' && mv '%s/status.tmp' '%s/status.txt'\n"
                     "exec sleep 300\n"
-                    % (self.folder, asound, self.suite.binary, self.dir, self.dir, self.dir,
-                       self.dir, self.dir))
+                    % (self.folder, self.prelude, self.env, asound, self.suite.binary, self.dir,
+                       self.dir, self.dir, self.dir, self.dir))
         self.tmux("new-session", "-d", "-s", "e2e", "-x", str(self.cols), "-y", str(self.rows),
                   "sh", run)
 
