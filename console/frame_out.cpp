@@ -1,6 +1,7 @@
 #include "console/frame_out.h"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 namespace tp {
@@ -133,6 +134,7 @@ std::string FrameOut::diff(const CellGrid& from, const CellGrid& to, const Curso
         cursor_ = 0;
     }
     for (int r = 0; r < kRows; ++r) {
+        if (std::memcmp(&from[r], &to[r], sizeof from[r]) == 0) continue;
         for (int c = 0; c < kCols; ++c) {
             if (from[r][c] == to[r][c]) continue;
             if (caps_.last_cell_scrolls && off_row_ + r == rows_ - 1 &&

@@ -13,8 +13,6 @@
 
 namespace tp {
 
-using CellGrid = std::array<std::array<Cell, kCols>, kRows>;
-
 // What the terminal understands, from its terminfo entry (padding removed).
 struct TermCaps {
     std::function<std::string(int row, int col)> cup;  // 0-based

@@ -17,6 +17,8 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+using CellGrid = std::array<std::array<Cell, kCols>, kRows>;
+
 class Screen {
 public:
     Screen();
@@ -33,6 +35,7 @@ public:
     void clear();
 
     const Cell& at(int row, int col) const { return cells_[row - 1][col - 1]; }
+    const CellGrid& cells() const { return cells_; }
     int row() const { return row_; }
     int col() const { return col_; }
     bool cursor_visible() const { return visible_; }
@@ -50,7 +53,7 @@ private:
     void next_row();
     void scroll_up();
 
-    std::array<std::array<Cell, kCols>, kRows> cells_{};
+    CellGrid cells_{};
     int row_ = 1;
     int col_ = 1;
     bool visible_ = false;

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <memory>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
@@ -17,6 +19,7 @@
 #include <cstring>
 #include <cwchar>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "console/exit.h"
 #include "console/glyphs.h"
@@ -110,14 +113,26 @@ bool flag(const char* name) { return tigetflag(name) > 0; }
 TermCaps terminfo_caps() {
     TermCaps c;
     std::string cup = cap("cup"), setaf = cap("setaf"), setab = cap("setab");
+    // Formatted once each: a frame asks for the same few again and again.
     if (!cup.empty()) {
-        c.cup = [cup](int row, int col) { return unpadded(tiparm(cup.c_str(), row, col)); };
+        auto seen = std::make_shared<std::unordered_map<int, std::string>>();
+        c.cup = [cup, seen](int row, int col) {
+            auto [it, fresh] = seen->try_emplace(row * 4096 + col);
+            if (fresh) it->second = unpadded(tiparm(cup.c_str(), row, col));
+            return it->second;
+        };
     }
     int colours = tigetnum("colors");
     if (!setaf.empty() && !setab.empty() && colours >= 8) {
         c.colors = colours >= 16 ? 16 : 8;
-        c.setaf = [setaf](int n) { return unpadded(tiparm(setaf.c_str(), n)); };
-        c.setab = [setab](int n) { return unpadded(tiparm(setab.c_str(), n)); };
+        auto fg = std::make_shared<std::array<std::string, 16>>();
+        auto bg = std::make_shared<std::array<std::string, 16>>();
+        for (int n = 0; n < c.colors; ++n) {
+            (*fg)[n] = unpadded(tiparm(setaf.c_str(), n));
+            (*bg)[n] = unpadded(tiparm(setab.c_str(), n));
+        }
+        c.setaf = [fg](int n) { return (*fg)[n & 15]; };
+        c.setab = [bg](int n) { return (*bg)[n & 15]; };
     }
     c.sgr0 = cap("sgr0");
     c.op = cap("op");
@@ -300,14 +315,11 @@ void Terminal::draw(const Screen& screen) {
     bool changed =
         screen.cursor_visible() != cur_visible_ ||
         (screen.cursor_visible() && (screen.row() != cur_row_ || screen.col() != cur_col_));
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) {
-            const Cell& cell = screen.at(r + 1, c + 1);
-            if (!(cell == latest_[r][c])) {
-                latest_[r][c] = cell;
-                changed = true;
-            }
-        }
+    // Cells are plain bytes: the whole screen compares as one block.
+    static_assert(sizeof(CellGrid) == kRows * kCols * sizeof(Cell));
+    if (std::memcmp(&latest_, &screen.cells(), sizeof latest_) != 0) {
+        latest_ = screen.cells();
+        changed = true;
     }
     cur_visible_ = screen.cursor_visible();
     cur_row_ = screen.row();

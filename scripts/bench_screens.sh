@@ -32,11 +32,12 @@ sockets = []
 folders = []
 
 RELAY = r'''
-import os, pty, select, sys, time, fcntl, termios, struct
+import os, pty, select, sys, time, fcntl, termios, struct, tty
 rate = float(sys.argv[1])
 pid, fd = pty.fork()
 if pid == 0:
     os.execv(sys.argv[2], sys.argv[2:])
+tty.setraw(0)
 fcntl.ioctl(fd, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
 tokens, last = 0.0, time.monotonic()
 while True:
@@ -75,8 +76,12 @@ class Run:
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, bufsize=0)
         self.buf = b""
         self.lines(0.3)
+        self.got = []
+        # Started by the server itself, through the control client: the time to the
+        # first text holds no tmux client's start-up.
         self.started = time.perf_counter()
-        self.tmux("respawn-pane", "-k", "-t", "b", "cd '%s' && exec %s" % (self.folder, command or "'%s'" % binary))
+        self.command("respawn-pane -k -t b -c '%s' \"exec %s\"" % (self.folder, command or "'%s'" % binary))
+        self.got = self.lines(0.3)
         self.pid = int(self.tmux("display-message", "-p", "-t", "b", "#{pane_pid}").strip())
 
     def tmux(self, *args):
@@ -229,7 +234,7 @@ def first_text():
     times = []
     for _ in range(7):
         run = Run()
-        for t, l in run.lines(2):
+        for t, l in run.got:
             if l.startswith(b"%output") and re.search(rb"[A-Za-z]{4}", l.split(b" ", 2)[-1]):
                 times.append(1000 * (t - run.started))
                 break
