@@ -815,21 +815,10 @@ class Suite:
         return g
 
 
-def main(argv):
-    if len(argv) < 3:
-        print(__doc__)
-        return 2
-    if shutil.which("tmux") is None:
-        print("SKIPPED: tmux is not installed; the end-to-end tests did not run")
-        return SKIP
-    suite = Suite(argv[1], argv[2])
-    if not os.access(suite.binary, os.X_OK):
-        print("no game binary at %s" % suite.binary)
-        return 1
-    wanted = set(argv[3:])
+def run_scenarios(suite, scenarios, wanted):
+    """Runs the scenarios named in wanted (all when empty); (passed, failed)."""
     passed = failed = 0
-    began = time.monotonic()
-    for scenario in SCENARIOS:
+    for scenario in scenarios:
         name = scenario.__name__[len("scenario_"):]
         if wanted and name not in wanted:
             continue
@@ -846,6 +835,22 @@ def main(argv):
                 g.stop()
             suite.games = []
         sys.stdout.flush()
+    return passed, failed
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    if shutil.which("tmux") is None:
+        print("SKIPPED: tmux is not installed; the end-to-end tests did not run")
+        return SKIP
+    suite = Suite(argv[1], argv[2])
+    if not os.access(suite.binary, os.X_OK):
+        print("no game binary at %s" % suite.binary)
+        return 1
+    began = time.monotonic()
+    passed, failed = run_scenarios(suite, SCENARIOS, set(argv[3:]))
     print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
     if failed:
         return 1

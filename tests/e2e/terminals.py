@@ -20,7 +20,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
-from e2e import Failure, expect  # noqa: E402
+from e2e import expect  # noqa: E402
 
 LATIN1 = "it_IT.ISO-8859-1"
 
@@ -149,28 +149,12 @@ def main(argv):
     suite.locales = tempfile.mkdtemp(prefix="tp-locales-")
     try:
         have_latin1 = latin1_locale(suite.locales)
-        wanted = set(argv[3:])
-        passed = failed = 0
-        for scenario in SCENARIOS:
-            name = scenario.__name__[len("scenario_"):]
-            if wanted and name not in wanted:
-                continue
-            if scenario is scenario_latin1 and not have_latin1:
-                print("SKIP %s: no Latin-1 locale can be made here (localedef, locales)" % name)
-                continue
-            t = time.monotonic()
-            try:
-                scenario(suite)
-                passed += 1
-                print("PASS %s (%.1f s)" % (name, time.monotonic() - t))
-            except Failure as e:
-                failed += 1
-                print("FAIL %s: %s" % (name, e))
-            finally:
-                for g in suite.games:
-                    g.stop()
-                suite.games = []
-            sys.stdout.flush()
+        scenarios = SCENARIOS
+        if not have_latin1:
+            print("SKIP latin1: no Latin-1 locale can be made here (localedef, locales)")
+            scenarios = [scenario_vt100]
+        # Asked for the Latin-1 case alone where it cannot run: skipped, not passed.
+        passed, failed = e2e.run_scenarios(suite, scenarios, set(argv[3:]))
     finally:
         shutil.rmtree(suite.locales, ignore_errors=True)
     if failed:
