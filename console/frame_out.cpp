@@ -91,20 +91,21 @@ void FrameOut::move(std::string& out, int r, int c, const CellGrid& to) {
     int tr = off_row_ + r, tc = off_col_ + c;
     if (row_ == tr && col_ == tc) return;
     std::string jump = caps_.cup ? caps_.cup(tr, tc) : "";
-    if (row_ == tr && col_ >= off_col_ && col_ < tc && tc - col_ <= 8) {
-        std::string gap;
+    if (row_ == tr && col_ >= off_col_ && col_ < tc &&
+        tc - col_ < static_cast<int>(jump.size()) && look_known_) {
+        size_t mark = out.size();
         bool ok = true;
         for (int k = col_ - off_col_; k < c && ok; ++k) {
             const Cell& cell = to[r][k];
             const Glyph& g = glyphs_[cell.ch];
-            ok = look_known_ && look(cell) == look_ && (!uses_acs_ || acs_ == (g.acs ? 1 : 0));
-            gap += g.bytes;
+            ok = look(cell) == look_ && (!uses_acs_ || acs_ == (g.acs ? 1 : 0));
+            out += g.bytes;
         }
-        if (ok && gap.size() < jump.size()) {
-            out += gap;
+        if (ok && out.size() - mark < jump.size()) {
             col_ = tc;
             return;
         }
+        out.resize(mark);
     }
     out += jump;
     row_ = tr;
@@ -129,6 +130,7 @@ bool FrameOut::blank_to_edge(const CellGrid& to, int r, int c) const {
 
 std::string FrameOut::diff(const CellGrid& from, const CellGrid& to, const CursorState& cursor) {
     std::string out;
+    out.reserve(256);
     if (!cursor.visible && cursor_ != 0 && !caps_.civis.empty()) {
         out += caps_.civis;
         cursor_ = 0;

@@ -261,7 +261,8 @@ Terminal::Terminal() {
     g_emergency_len = std::min(emergency.size(), sizeof g_emergency);
     std::memcpy(g_emergency, emergency.data(), g_emergency_len);
 
-    resize();
+    // The first frame is the game's first screen: nothing goes out before it.
+    resize(false);
 }
 
 Terminal::~Terminal() { restore(); }
@@ -369,7 +370,7 @@ void Terminal::flush() {
     shown_valid_ = true;
 }
 
-void Terminal::resize() {
+void Terminal::resize(bool redraw) {
     struct winsize ws {};
     if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         resize_term(ws.ws_row, ws.ws_col);
@@ -385,7 +386,7 @@ void Terminal::resize() {
         std::snprintf(size, sizeof size, "(ora %dx%d)", COLS, LINES);
         const std::string lines[] = {"Allarga la finestra del terminale", "ad almeno 80x25", size};
         send(frame_->message(lines, 3));
-    } else {
+    } else if (redraw) {
         flush();
     }
 }

@@ -46,7 +46,8 @@ public:
     [[noreturn]] void interrupt();
 
 private:
-    void resize();
+    // Takes the window's size; the screen is drawn again at once when `redraw`.
+    void resize(bool redraw = true);
     // The one way bytes reach the terminal during the game: queued, and written
     // without ever blocking; false while some are still queued.
     bool send(const std::string& bytes = "");

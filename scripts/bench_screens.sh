@@ -246,7 +246,7 @@ def first_text():
     run = Run()
     log = os.path.join(run.folder, "start.txt")
     run.stop()
-    run = Run("strace -f -ttt -o '%s' -e trace=openat,write '%s'" % (log, binary))
+    run = Run("strace -f -ttt -s 256 -o '%s' -e trace=execve,openat,write '%s'" % (log, binary))
     run.lines(3)
     run.stop()
     first = frame = alsa0 = alsa1 = None
