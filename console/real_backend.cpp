@@ -14,10 +14,11 @@ namespace tp {
 
 namespace {
 
-// Never more frames than a terminal shows: the animations step at most once a
-// sixtieth of a second; a frame closer than this to the last waits.
-constexpr double kFlushInterval = 1.0 / 60;
-constexpr double kMinGap = kFlushInterval / 2;
+// A terminal's frame. The animations step at most once a frame, so the frames they
+// send before their sleeps are that far apart; one that would follow the last closer
+// than half a frame waits. A terminal that is behind is tried again once a frame.
+constexpr double kFrame = 1.0 / 60;
+constexpr double kMinGap = kFrame / 2;
 // While samples wait for room in the device, look again this often.
 constexpr double kRefill = 0.01;
 // A poll that found no input holds this long for the reads that follow it.
@@ -56,23 +57,27 @@ double RealBackend::wall_seconds() {
 }
 
 void RealBackend::read_input() {
-    double t = now();
     // A poll within the last moment found nothing: no need to ask again yet.
-    if (t - input_checked_ < kRecheck) {
-        decoder_.tick(t * 1000, decoded_);
+    if (now() - input_checked_ < kRecheck) {
+        decoder_.tick(now() * 1000, decoded_);
         return;
     }
     struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
-    int n = poll(fds, 2, 0);
+    take_polled(fds, poll(fds, 2, 0));
+}
+
+void RealBackend::take_polled(const struct pollfd fds[2], int n) {
     if (n > 0 && (fds[1].revents & POLLIN)) terminal_.handle_signals();
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        throw ProgramExit{129, ""};  // the terminal went away
+    }
     if (n > 0 && (fds[0].revents & POLLIN)) {
         std::string bytes = terminal_.read_bytes();
         if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
         decoder_.feed(bytes, now() * 1000, decoded_);
     } else {
-        if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) throw ProgramExit{129, ""};
-        input_checked_ = t;
-        decoder_.tick(t * 1000, decoded_);
+        if (n >= 0) input_checked_ = now();
+        decoder_.tick(now() * 1000, decoded_);
     }
 }
 
@@ -110,7 +115,7 @@ double RealBackend::send_frame(Send how) {
     double t = now();
     if (terminal_.backed_up()) {
         terminal_.flush();  // the rest of the last frame, then the latest state
-        if (terminal_.backed_up()) return t + kFlushInterval;
+        if (terminal_.backed_up()) return t + kFrame;
         if (!terminal_.dirty()) return kNever;
         how = Send::now;  // the terminal waited long enough
     }
@@ -124,7 +129,7 @@ double RealBackend::send_frame(Send how) {
     terminal_.flush();
     last_flush_ = t;
     key_since_flush_ = false;
-    return terminal_.backed_up() ? t + kFlushInterval : kNever;
+    return terminal_.backed_up() ? t + kFrame : kNever;
 }
 
 void RealBackend::present(const Screen& screen) {
@@ -153,18 +158,7 @@ void RealBackend::sleep_once(double until) {
     struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
     int n = ppoll(fds, 2, timeout, nullptr);
     last_sleep_ = now();
-    if (n > 0 && (fds[1].revents & POLLIN)) terminal_.handle_signals();
-    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        throw ProgramExit{129, ""};  // the terminal went away
-    }
-    if (n > 0 && (fds[0].revents & POLLIN)) {
-        std::string bytes = terminal_.read_bytes();
-        if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
-        decoder_.feed(bytes, now() * 1000, decoded_);
-    } else {
-        if (n >= 0) input_checked_ = now();
-        decoder_.tick(now() * 1000, decoded_);
-    }
+    take_polled(fds, n);
     terminal_.handle_signals();
 }
 

@@ -10,6 +10,8 @@
 #include "console/sound_out.h"
 #include "console/terminal.h"
 
+struct pollfd;
+
 namespace tp {
 
 class RealBackend : public Backend {
@@ -35,6 +37,8 @@ private:
     void sleep_once(double until);
     // Reads the terminal only when a poll says it has input.
     void read_input();
+    // Takes what a poll of the terminal and the signal pipe found.
+    void take_polled(const struct pollfd fds[2], int n);
     void take_keys(std::deque<char>& queue);
     // Sends the screen when a frame may go: at once for a key's answer, a new screen
     // or `now`; else when the game sleeps (not twice within half a frame), or on a

@@ -6,13 +6,14 @@
 # burst of terminal output. For play also the delay from a key to the screen's
 # answer (median, 95th percentile, how many took longer than a frame). Then: the time
 # from start to the first text, when the sound library reads its configuration
-# against the first frame, and on a terminal that takes 2,000 bytes a second the time
-# from "i" on the intro to the whole title screen.
+# against the first frame, and on a terminal that takes 2,000 bytes a second (a pty
+# whose reader throttles) the time from "i" on the intro to the whole title screen.
 #
 #   scripts/bench_screens.sh [all|play|title|intro|start|slow] [seconds] [binary]
 #
 # NAV_TITLE and NAV_PLAY override the keys that lead from the start to the title
-# screen and on to the play loop: tmux key names, "+N" sleeps N seconds.
+# screen and on to the play loop: tmux key names, "+N" sleeps N seconds. SLOW_RATES
+# lists the slow terminal's speeds (bytes a second, default 2000).
 # Needs tmux, python3 and strace. Not a test: it prints figures for the notes.
 stage="${1:-all}"
 secs="${2:-10}"
@@ -282,7 +283,7 @@ def slow(rate=2000):
     sent = time.perf_counter()
     run.command("send-keys -t b i")
     shown = None
-    while time.perf_counter() - sent < 90:
+    while time.perf_counter() - sent < 150:
         run.lines(0.05)
         rows = run.screen().split("\n")
         if (len(rows) > 23 and "I S T R U Z I O N I:" in rows[8] and "=P. Salvata" in rows[14]
@@ -291,7 +292,7 @@ def slow(rate=2000):
             break
     run.stop()
     if shown is None:
-        print("slow terminal (%d bytes/s): the title screen did not appear within 90 s" % rate)
+        print("slow terminal (%d bytes/s): the title screen did not appear within 150 s" % rate)
     else:
         print("slow terminal (%d bytes/s): \"i\" on the intro to the whole title screen in %.2f s"
               % (rate, shown))
@@ -304,7 +305,8 @@ try:
     if stage in ("all", "start"):
         first_text()
     if stage in ("all", "slow"):
-        slow()
+        for rate in os.environ.get("SLOW_RATES", "2000").split():
+            slow(int(rate))
 finally:
     for sock in sockets:
         subprocess.run(["tmux", "-L", sock, "-f", "/dev/null", "kill-server"], capture_output=True)
