@@ -33,6 +33,10 @@ class Failure(Exception):
     pass
 
 
+class Skip(Exception):
+    """A case that cannot run on this machine (the kill test's disk-full cases)."""
+
+
 class Cell:
     __slots__ = ("ch", "fg", "bg", "blink")
 
