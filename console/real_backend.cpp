@@ -114,6 +114,7 @@ double RealBackend::send_frame(Send how) {
     constexpr double kNever = std::numeric_limits<double>::infinity();
     double t = now();
     if (terminal_.backed_up()) {
+        if (how == Send::polling) return t + kFrame;  // tried again when the game sleeps
         terminal_.flush();  // the rest of the last frame, then the latest state
         if (terminal_.backed_up()) return t + kFrame;
         if (!terminal_.dirty()) return kNever;
