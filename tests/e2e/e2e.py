@@ -655,17 +655,23 @@ def select_last_word(g):
     g.keys("Space")
 
 
+def resume_saved_game(g, title=None):
+    """Starts the game with the saved game of one word left and resumes it: "p" on
+    the title screen (reached by `title`), Space on the settings screen."""
+    g.put_file("salva.dt", saved_game_one_word_left())
+    g.put_file("contr.dt", b"1\r\n")
+    g.start()
+    (title or to_title)(g)
+    g.keys("p")
+    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
+    g.keys("Space")
+
+
 def scenario_whole_game(suite):
     """A resumed game finished with the last word: selection by Enter, confirmation by
     Space, the name typed with Backspace into the records, the farewell left behind."""
     g = suite.game("whole")
-    g.put_file("salva.dt", saved_game_one_word_left())
-    g.put_file("contr.dt", b"1\r\n")
-    g.start()
-    to_title(g)
-    g.keys("p")
-    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
-    g.keys("Space")
+    resume_saved_game(g)
     g.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
                s.has(5, 63, " " * 13) and g.info("#{cursor_flag}") == "1", timeout=10)
     s = g.screen()

@@ -104,13 +104,7 @@ def scenario_vt100(suite):
     """No colours: found cells and found list entries stand out by their attributes."""
     g = suite.game("vt100")
     g.env = "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=vt100"
-    g.put_file("salva.dt", e2e.saved_game_one_word_left())
-    g.put_file("contr.dt", b"1\r\n")
-    g.start()
-    to_title_plain(g)
-    g.keys("p")
-    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
-    g.keys("Space")
+    e2e.resume_saved_game(g, to_title_plain)
     last = e2e.WORDS[17]
     s = g.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
                    s.has(5, 63, " " * 13) and any(last in s.row(r) for r in range(8, 23)),
