@@ -110,6 +110,8 @@ bool Console::key_waiting() {
 
 double Console::now() { return backend_.now(); }
 
+bool Console::hidden() { return backend_.hidden(); }
+
 bool Console::wait_until(double until) {
     backend_.collect_keys(keys_);
     if (!keys_.empty()) return true;

@@ -91,8 +91,8 @@ void FrameOut::move(std::string& out, int r, int c, const CellGrid& to) {
     int tr = off_row_ + r, tc = off_col_ + c;
     if (row_ == tr && col_ == tc) return;
     std::string jump = caps_.cup ? caps_.cup(tr, tc) : "";
-    if (row_ == tr && col_ >= off_col_ && col_ < tc &&
-        tc - col_ < static_cast<int>(jump.size()) && look_known_) {
+    if (row_ == tr && col_ >= off_col_ && col_ < tc && tc - col_ < static_cast<int>(jump.size()) &&
+        look_known_) {
         size_t mark = out.size();
         bool ok = true;
         for (int k = col_ - off_col_; k < c && ok; ++k) {
@@ -139,8 +139,7 @@ std::string FrameOut::diff(const CellGrid& from, const CellGrid& to, const Curso
         if (std::memcmp(&from[r], &to[r], sizeof from[r]) == 0) continue;
         for (int c = 0; c < kCols; ++c) {
             if (from[r][c] == to[r][c]) continue;
-            if (caps_.last_cell_scrolls && off_row_ + r == rows_ - 1 &&
-                off_col_ + c == cols_ - 1) {
+            if (caps_.last_cell_scrolls && off_row_ + r == rows_ - 1 && off_col_ + c == cols_ - 1) {
                 continue;  // the bottom-right cell would scroll the terminal
             }
             if (blank_to_edge(to, r, c)) {

@@ -10,8 +10,9 @@ namespace {
 // An ANSI terminal as terminfo describes one, 16 colours, erasing in the background.
 TermCaps ansi(int colors = 16) {
     TermCaps c;
-    c.cup = [](int r, int col) { return "\x1b[" + std::to_string(r + 1) + ";" +
-                                        std::to_string(col + 1) + "H"; };
+    c.cup = [](int r, int col) {
+        return "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(col + 1) + "H";
+    };
     c.setaf = [](int n) { return "\x1b[" + std::to_string(n < 8 ? 30 + n : 82 + n) + "m"; };
     c.setab = [](int n) { return "\x1b[" + std::to_string(40 + n) + "m"; };
     c.sgr0 = "\x1b[m\x0f";
@@ -102,7 +103,9 @@ TEST(FrameOut, CursorAndLineDrawing) {
     b[0][0] = {0xCD, 7, 0};
     b[0][1] = {0xCD, 7, 0};
     b[0][2] = {'a', 7, 0};
-    EXPECT_EQ(out.diff(a, b, {true, 3, 5}), "\x0eqq\x0f" "a\x1b[3;5H\x1b[?25h");
+    EXPECT_EQ(out.diff(a, b, {true, 3, 5}),
+              "\x0eqq\x0f"
+              "a\x1b[3;5H\x1b[?25h");
     EXPECT_EQ(out.diff(b, b, {true, 3, 6}), " ");  // over a blank: shorter than a jump
     EXPECT_EQ(out.diff(b, b, {true, 9, 6}), "\x1b[9;6H");
     EXPECT_EQ(out.diff(b, b, {false, 3, 6}), "\x1b[?25l");
@@ -115,10 +118,10 @@ TEST(FrameOut, LastScreenAsLines) {
     cells[0][1] = {0xCD, 15, 1};
     cells[0][2] = {'a', 16 + 4, 9};  // blinking red, background 9 shown as blue
     cells[1][79] = {0xDB, 6, 0};     // brown block in the last column
-    std::string want =
-        "\x1b[m\x0f\x1b[97m\x1b[44m\u2554\u2550\x1b[31m\x1b[5ma\x1b[m\x0f\r\n" +
-        std::string(79, ' ') + "\x1b[33m\x1b[40m\u2588\x1b[39;49m\r\n"
-        "\r\n";
+    std::string want = "\x1b[m\x0f\x1b[97m\x1b[44m\u2554\u2550\x1b[31m\x1b[5ma\x1b[m\x0f\r\n" +
+                       std::string(79, ' ') +
+                       "\x1b[33m\x1b[40m\u2588\x1b[39;49m\r\n"
+                       "\r\n";
     EXPECT_EQ(out.as_lines(cells, 3), want);
 }
 

@@ -76,8 +76,7 @@ TermColour map_colour(int fg, int bg, int colors) {
 namespace {
 
 // Brightness of the 16 text colours (the usual palette's luma, 0-255).
-constexpr int kLuma[16] = {0,   12,  122, 134, 36,  48,  97,  170,
-                           85,  97,  207, 219, 121, 133, 243, 255};
+constexpr int kLuma[16] = {0, 12, 122, 134, 36, 48, 97, 170, 85, 97, 207, 219, 121, 133, 243, 255};
 
 }  // namespace
 
@@ -104,36 +103,51 @@ Look look_of(int fg, int bg, int colors, bool has_dim) {
     return l;
 }
 
-char acs_letter(char32_t cp) {
-    switch (cp) {
-        case 0x2500: case 0x2550: return 'q';
-        case 0x2502: case 0x2551: return 'x';
-        case 0x250C: case 0x2552: case 0x2553: case 0x2554: return 'l';
-        case 0x2510: case 0x2555: case 0x2556: case 0x2557: return 'k';
-        case 0x2514: case 0x2558: case 0x2559: case 0x255A: return 'm';
-        case 0x2518: case 0x255B: case 0x255C: case 0x255D: return 'j';
-        case 0x251C: case 0x255E: case 0x255F: case 0x2560: return 't';
-        case 0x2524: case 0x2561: case 0x2562: case 0x2563: return 'u';
-        case 0x252C: case 0x2564: case 0x2565: case 0x2566: return 'w';
-        case 0x2534: case 0x2567: case 0x2568: case 0x2569: return 'v';
-        case 0x253C: case 0x256A: case 0x256B: case 0x256C: return 'n';
-        case 0x2588: case 0x2580: case 0x2584: case 0x258C: case 0x2590: case 0x25A0:
-            return '0';
-        case 0x2591: case 0x2592: case 0x2593: return 'a';
-        case 0x2191: case 0x25B2: return '-';
-        case 0x2193: case 0x25BC: return '.';
-        case 0x2192: case 0x25BA: return '+';
-        case 0x2190: case 0x25C4: return ',';
-        case 0x00B0: return 'f';
-        case 0x00B1: return 'g';
-        case 0x2264: return 'y';
-        case 0x2265: return 'z';
-        case 0x03C0: return '{';
-        case 0x00A3: return '}';
-        case 0x00B7: case 0x2219: case 0x2022: return '~';
-        default: return 0;
+namespace {
+
+struct Stand {
+    char32_t cp;
+    char as;
+};
+
+// The VT100 line-drawing letters: every line, corner, tee and cross of either weight,
+// blocks and shades, arrows and triangles, and the few signs the set has.
+constexpr Stand kAcs[] = {
+    {0x2500, 'q'}, {0x2550, 'q'}, {0x2502, 'x'}, {0x2551, 'x'}, {0x250C, 'l'}, {0x2552, 'l'},
+    {0x2553, 'l'}, {0x2554, 'l'}, {0x2510, 'k'}, {0x2555, 'k'}, {0x2556, 'k'}, {0x2557, 'k'},
+    {0x2514, 'm'}, {0x2558, 'm'}, {0x2559, 'm'}, {0x255A, 'm'}, {0x2518, 'j'}, {0x255B, 'j'},
+    {0x255C, 'j'}, {0x255D, 'j'}, {0x251C, 't'}, {0x255E, 't'}, {0x255F, 't'}, {0x2560, 't'},
+    {0x2524, 'u'}, {0x2561, 'u'}, {0x2562, 'u'}, {0x2563, 'u'}, {0x252C, 'w'}, {0x2564, 'w'},
+    {0x2565, 'w'}, {0x2566, 'w'}, {0x2534, 'v'}, {0x2567, 'v'}, {0x2568, 'v'}, {0x2569, 'v'},
+    {0x253C, 'n'}, {0x256A, 'n'}, {0x256B, 'n'}, {0x256C, 'n'}, {0x2588, '0'}, {0x2580, '0'},
+    {0x2584, '0'}, {0x258C, '0'}, {0x2590, '0'}, {0x25A0, '0'}, {0x2591, 'a'}, {0x2592, 'a'},
+    {0x2593, 'a'}, {0x2191, '-'}, {0x25B2, '-'}, {0x2193, '.'}, {0x25BC, '.'}, {0x2192, '+'},
+    {0x25BA, '+'}, {0x2190, ','}, {0x25C4, ','}, {0x00B0, 'f'}, {0x00B1, 'g'}, {0x2264, 'y'},
+    {0x2265, 'z'}, {0x03C0, '{'}, {0x00A3, '}'}, {0x00B7, '~'}, {0x2219, '~'}, {0x2022, '~'},
+};
+
+// Plain ASCII for the line-drawing letters, then for a few signs of their own.
+constexpr Stand kAcsAscii[] = {
+    {'q', '-'}, {'x', '|'}, {'l', '+'}, {'k', '+'}, {'m', '+'}, {'j', '+'}, {'t', '+'}, {'u', '+'},
+    {'w', '+'}, {'v', '+'}, {'n', '+'}, {'0', '#'}, {'a', '#'}, {'-', '^'}, {'.', 'v'}, {'+', '>'},
+    {',', '<'}, {'f', 'o'}, {'g', '+'}, {'y', '<'}, {'z', '>'}, {'{', 'p'}, {'}', 'L'}, {'~', '.'},
+};
+constexpr Stand kAscii[] = {
+    {0x00A0, ' '}, {0x00A1, '!'}, {0x00A2, 'c'}, {0x00AA, 'a'}, {0x00AB, '<'},
+    {0x00BA, 'o'}, {0x00BB, '>'}, {0x00BF, '?'}, {0x0192, 'f'},
+};
+
+template <size_t N>
+char find(const Stand (&table)[N], char32_t cp) {
+    for (const Stand& s : table) {
+        if (s.cp == cp) return s.as;
     }
+    return 0;
 }
+
+}  // namespace
+
+char acs_letter(char32_t cp) { return find(kAcs, cp); }
 
 char ascii_fallback(char32_t cp) {
     if (cp >= 0x20 && cp < 0x7F) return static_cast<char>(cp);
@@ -142,33 +156,9 @@ char ascii_fallback(char32_t cp) {
         "AAAAAAACEEEEIIIIDNOOOOOxOUUUUYPs"
         "aaaaaaaceeeeiiiidnooooo/ouuuuypy";
     if (cp >= 0xC0 && cp <= 0xFF) return kLatin[cp - 0xC0];
-    char acs = acs_letter(cp);
-    switch (acs) {
-        case 'q': return '-';
-        case 'x': return '|';
-        case 'l': case 'k': case 'm': case 'j': case 't': case 'u': case 'w': case 'v': case 'n':
-            return '+';
-        case '0': case 'a': return '#';
-        case '-': return '^';
-        case '.': return 'v';
-        case '+': return '>';
-        case ',': return '<';
-        case 'f': return 'o';
-        case '~': return '.';
-        default: break;
-    }
-    switch (cp) {
-        case 0x00A0: return ' ';
-        case 0x00A2: return 'c';
-        case 0x00AA: return 'a';
-        case 0x00BA: return 'o';
-        case 0x00BF: return '?';
-        case 0x00A1: return '!';
-        case 0x00AB: return '<';
-        case 0x00BB: return '>';
-        case 0x0192: return 'f';
-        default: return '?';
-    }
+    char c = find(kAcsAscii, static_cast<char32_t>(static_cast<unsigned char>(acs_letter(cp))));
+    if (!c) c = find(kAscii, cp);
+    return c ? c : '?';
 }
 
 int colour_pair(const TermColour& c) {

@@ -11,13 +11,14 @@
 
 #include <algorithm>
 #include <array>
-#include <memory>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
+#include <memory>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -216,6 +217,15 @@ Terminal::Terminal() {
         default_signals();
         throw std::runtime_error("terminale sconosciuto (TERM)");
     }
+    if (!real_string(tigetstr("cup"))) {
+        // A terminal that cannot place the cursor (TERM=dumb) could not show a single screen.
+        endwin();
+        if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
+        default_signals();
+        const char* term = std::getenv("TERM");
+        throw std::runtime_error(std::string("il terminale (TERM=") + (term ? term : "") +
+                                 ") non sa posizionare il cursore");
+    }
     active_ = true;
     cbreak();
     noecho();
@@ -293,12 +303,18 @@ void Terminal::restore() {
     curs_set(1);
     endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
-    if (has_alternate_) {
+    if (too_small_) {
+        // An 80-column screen would only wrap in this window: leave it clean instead, the
+        // request to enlarge it gone.
+        if (const char* clear = tigetstr("clear"); !has_alternate_ && real_string(clear)) {
+            putp(clear);
+        }
+    } else if (has_alternate_) {
         // The alternate screen is gone with the game: show its last screen again on
         // the normal one, with the shell's prompt after its last row in use.
         std::string out = frame_->caps().clear + frame_->as_lines(latest_, rows);
         std::fwrite(out.data(), 1, out.size(), stdout);
-    } else if (const char* cup = tigetstr("cup"); real_string(cup) && !too_small_) {
+    } else if (const char* cup = tigetstr("cup"); real_string(cup)) {
         // The screen stays as it is; the prompt goes below its last row in use, not
         // over the bottom row.
         putp(tiparm(cup, std::min(below, lines - 1), 0));

@@ -103,7 +103,7 @@ def scenario_latin1(suite):
 def scenario_vt100(suite):
     """No colours: found cells and found list entries stand out by their attributes."""
     g = suite.game("vt100")
-    g.env = "LANG=C.UTF-8 LC_ALL=C.UTF-8 TERM=vt100"
+    g.env = "TERM=vt100"
     e2e.resume_saved_game(g, to_title_plain)
     last = e2e.WORDS[17]
     s = g.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
