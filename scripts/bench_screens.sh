@@ -129,6 +129,13 @@ class Run:
         except Exception:
             pass
         self.tmux("kill-server")
+        remove_socket(self.sock)
+
+
+def remove_socket(sock):
+    path = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid(), sock)
+    if os.path.exists(path):
+        os.unlink(path)
 
 
 def payload_bytes(line):
@@ -257,19 +264,19 @@ def first_text():
             continue
         t, call, rest = float(m.group(1)), m.group(2), m.group(3)
         first = first if first is not None else t
-        if call == "write" and frame is None and re.search(r"[A-Za-z]{4}", rest) and "= " in rest:
-            if int(rest.rsplit("= ", 1)[1].split()[0]) > 200:
-                frame = t
+        if call == "write" and frame is None and re.search(r"[A-Za-z]{4}", rest):
+            frame = t
         if call == "openat" and ("alsa" in rest or "/dev/snd" in rest):
             alsa0 = alsa0 if alsa0 is not None else t
             alsa1 = t
     if frame is not None and alsa0 is not None:
-        print("start: first frame written at %.1f ms; sound configuration read from %.1f to %.1f ms"
-              " (%.1f ms, after the first frame: %s)"
+        print("start, under strace: first text written %.1f ms after exec; sound configuration"
+              " read from %.1f to %.1f ms (%.1f ms, after the first text: %s)"
               % (1000 * (frame - first), 1000 * (alsa0 - first), 1000 * (alsa1 - first),
                  1000 * (alsa1 - alsa0), "yes" if alsa0 > frame else "no"))
     elif frame is not None:
-        print("start: first frame written at %.1f ms; no sound configuration read within 3 s"
+        print("start, under strace: first text written %.1f ms after exec; no sound configuration"
+              " read within 3 s"
               % (1000 * (frame - first)))
 
 
@@ -310,9 +317,7 @@ try:
 finally:
     for sock in sockets:
         subprocess.run(["tmux", "-L", sock, "-f", "/dev/null", "kill-server"], capture_output=True)
-        path = os.path.join(os.environ.get("TMUX_TMPDIR", "/tmp"), "tmux-%d" % os.getuid(), sock)
-        if os.path.exists(path):
-            os.unlink(path)
+        remove_socket(sock)
     for folder in folders:
         shutil.rmtree(folder, ignore_errors=True)
 EOF
