@@ -5,7 +5,7 @@
 # Usage: scripts/deps.sh play|deb|test
 #   play  compiler, CMake, make, pkg-config, ncursesw, ALSA
 #   deb   play, and the dpkg tools and file, with which cpack makes the package
-#   test  deb, and GoogleTest, tmux, python3, clang with libFuzzer
+#   test  deb, and GoogleTest, tmux, python3, locales, clang with libFuzzer
 group=${1:-play}
 missing=""   # Debian packages
 what=""      # the same, for a machine without apt-get
@@ -59,6 +59,9 @@ check_test() {
     has_lib gtest_main || need libgtest-dev "GoogleTest (pkg-config gtest_main)"
     has tmux || need tmux "tmux"
     has python3 || need python3 "python3"
+    # The terminal tests make a Latin-1 locale from these sources.
+    has localedef && [ -e /usr/share/i18n/locales/it_IT ] ||
+        need locales "localedef and the locale sources (an it_IT Latin-1 locale is made)"
     has clang++ || need clang "clang++"
     has clang++ && fuzzer_links || need libclang-rt-dev "libFuzzer for clang++ (-fsanitize=fuzzer)"
 }
