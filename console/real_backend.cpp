@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -21,7 +22,23 @@ constexpr double kRefill = 0.01;
 
 }  // namespace
 
-RealBackend::RealBackend() = default;
+namespace {
+
+// A mouse event at the terminal's cells, moved to the game's screen: 0 off it.
+void to_screen(MouseEvent& e, int row_offset, int col_offset) {
+    auto place = [&](int& r, int& c) {
+        r -= row_offset;
+        c -= col_offset;
+        if (r < 1 || r > kRows || c < 1 || c > kCols) r = c = 0;
+    };
+    place(e.row, e.col);
+    for (auto& [r, c] : e.path) place(r, c);
+}
+
+}  // namespace
+
+RealBackend::RealBackend(bool mouse)
+    : terminal_(mouse), decoder_(esc_delay_from(std::getenv("ESCDELAY"))) {}
 
 RealBackend::~RealBackend() { restore(); }
 
@@ -30,15 +47,17 @@ void RealBackend::restore() {
     sound_.close();
 }
 
-void RealBackend::restore(const Screen& last) {
+void RealBackend::restore(const Screen& last, int status) {
     terminal_.draw(last);
-    restore();
+    terminal_.restore(status);
+    sound_.close();
 }
 
+// Time suspended with Ctrl+Z does not count: to the game it is as if it never was.
 double RealBackend::now() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9 - terminal_.stopped_seconds();
 }
 
 double RealBackend::wall_seconds() {
@@ -51,34 +70,37 @@ double RealBackend::wall_seconds() {
 
 void RealBackend::read_input() {
     std::string bytes = terminal_.read_bytes();
-    double ms = now() * 1000;
     if (!bytes.empty()) {
-        decoder_.feed(bytes, ms, decoded_);
+        feed(bytes);
     } else {
-        decoder_.tick(ms, decoded_);
+        decoder_.tick(now() * 1000, decoded_);
+        queue_decoded();
     }
 }
 
-void RealBackend::take_keys(std::deque<char>& queue) {
-    if (terminal_.too_small()) {
+void RealBackend::feed(const std::string& bytes) {
+    decoder_.feed(bytes, now() * 1000, decoded_);
+    queue_decoded();
+}
+
+void RealBackend::queue_decoded() {
+    if (decoded_.empty()) return;
+    for (QueuedKey& k : split_keys(decoded_)) {
+        if (k.code == "\x03") terminal_.interrupt();  // Ctrl+C read as a byte
         // Keys typed at the request to enlarge the window would act on a screen unseen.
-        for (char c : decoded_) {
-            if (c == '\x03') terminal_.interrupt();
-        }
-        decoded_.clear();
-        return;
-    }
-    for (size_t i = 0; i < decoded_.size(); ++i) {
-        char c = decoded_[i];
-        if (c == '\0' && i + 1 < decoded_.size()) {
-            queue.push_back(c);
-            queue.push_back(decoded_[++i]);  // a scan code, never a control key
-            continue;
-        }
-        if (c == '\x03') terminal_.interrupt();  // Ctrl+C read as a byte
-        queue.push_back(c);
+        if (terminal_.too_small()) continue;
+        if (k.is_mouse) to_screen(k.mouse, terminal_.row_offset(), terminal_.col_offset());
+        typed_.push(std::move(k));
     }
     decoded_.clear();
+}
+
+void RealBackend::take_keys(std::deque<char>& queue) {
+    while (!typed_.empty()) {
+        QueuedKey k = typed_.pop();
+        std::string code = k.is_mouse ? mouse_code(k.mouse) : k.code;
+        queue.insert(queue.end(), code.begin(), code.end());
+    }
 }
 
 void RealBackend::collect_keys(std::deque<char>& queue) {
@@ -133,9 +155,10 @@ void RealBackend::sleep_once(double until) {
     if (n > 0 && (fds[0].revents & POLLIN)) {
         std::string bytes = terminal_.read_bytes();
         if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
-        decoder_.feed(bytes, now() * 1000, decoded_);
+        feed(bytes);
     } else {
         decoder_.tick(now() * 1000, decoded_);
+        queue_decoded();
     }
     terminal_.handle_signals();
     flush_due();

@@ -14,13 +14,14 @@ namespace tp {
 
 class RealBackend : public Backend {
 public:
-    RealBackend();
+    // `mouse`: report the mouse where the terminal can.
+    explicit RealBackend(bool mouse = true);
     ~RealBackend() override;
 
     // Terminal back as it was, sound device closed; the destructor does it too.
     void restore();
     // The same, leaving `last` (the game's final screen) in the terminal.
-    void restore(const Screen& last);
+    void restore(const Screen& last, int status = 0);
 
     double now() override;
     double wall_seconds() override;
@@ -34,6 +35,9 @@ private:
     // reading what arrived; never longer than a single poll.
     void sleep_once(double until);
     void read_input();
+    void feed(const std::string& bytes);
+    // Moves what the decoder gave into the bounded queue of keys typed.
+    void queue_decoded();
     void take_keys(std::deque<char>& queue);
     void flush_now();
     // Flushes when a frame is due; else the time it will be (infinity: nothing to send).
@@ -41,7 +45,8 @@ private:
 
     Terminal terminal_;
     KeyDecoder decoder_;
-    std::string decoded_;  // keys read but not yet collected
+    std::string decoded_;  // codes from the decoder
+    KeyQueue typed_;       // keys read but not yet collected
     SoundOut sound_;
     bool sound_tried_ = false;
     SoundClock sound_clock_;
