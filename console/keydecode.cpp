@@ -1,6 +1,7 @@
 #include "console/keydecode.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 
@@ -244,11 +245,15 @@ void latin1(unsigned char b, std::string& out) {
 }  // namespace
 
 unsigned char unicode_to_cp437(char32_t cp) {
-    if (cp < 0x80) return key::kOtherChar;
-    for (int c = 128; c < 256; ++c) {
-        if (cp437_to_unicode(static_cast<uint8_t>(c)) == cp) return static_cast<unsigned char>(c);
-    }
-    return key::kOtherChar;
+    // Code page 437's upper half lies below U+2600.
+    constexpr char32_t kEnd = 0x2600;
+    static const std::array<unsigned char, kEnd> table = [] {
+        std::array<unsigned char, kEnd> t;
+        t.fill(key::kOtherChar);
+        for (int c = 128; c < 256; ++c) t[cp437_to_unicode(static_cast<uint8_t>(c))] = static_cast<unsigned char>(c);
+        return t;
+    }();
+    return cp >= 0x80 && cp < kEnd ? table[cp] : key::kOtherChar;
 }
 
 double esc_delay_from(const char* value) {
