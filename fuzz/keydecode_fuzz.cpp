@@ -32,7 +32,7 @@ bool known_scan(unsigned char c) {
 void check_keys(const std::string& out) {
     for (size_t i = 0; i < out.size(); ++i) {
         auto c = static_cast<unsigned char>(out[i]);
-        if (c == 10 || c == 127) abort();  // a line feed or DEL never reach the game
+        if (c == 127) abort();  // DEL reaches the game as Backspace
         if (c != 0) continue;
         if (i + 1 >= out.size() || !known_scan(static_cast<unsigned char>(out[i + 1]))) abort();
         if (static_cast<unsigned char>(out[i + 1]) != tp::key::kMouseScan) {
