@@ -147,7 +147,8 @@ std::string modified_char(int c, int mods) {
     if (c == 13) return key::enter;
     if (c == 27) return key::esc;
     if (c == 8 || c == 127) return key::backspace;
-    if (ctrl && ((c >= 'a' && c <= 'z') || (c >= '@' && c <= '_'))) {
+    if (ctrl && (c == '@' || c == ' ')) return key::extended(3);
+    if (ctrl && ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= '_'))) {
         return std::string(1, static_cast<char>(c & 0x1f));
     }
     if (alt) return alt_char(c);
@@ -429,7 +430,7 @@ void KeyDecoder::sequence_byte(unsigned char b, std::string& out) {
         pending_ += static_cast<char>(b);
     } else if (linux_fn || (b >= 0x40 && b <= 0x7e) || (!ss3 && b == '$') ||
                (ss3 && !((b >= '0' && b <= '9') || b == ';'))) {
-        // rxvt ends its Shift forms with '$'.
+        // The final byte; rxvt ends its Shift forms with '$'.
         pending_ += static_cast<char>(b);
         if (pending_ == "\x1b[M") {
             // Old-style mouse report: three raw bytes follow.

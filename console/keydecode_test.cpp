@@ -87,6 +87,7 @@ TEST(KeyDecoder, EveryOtherKeyOfAPcKeyboard) {
         {"Ctrl+\\ (quit key switched off)", "\x1c", "\x1c"},
         {"Ctrl+Space", std::string(1, '\0'), ext(3)},
         {"Ctrl+A (CSI u)", "\x1b[97;5u", "\x01"},
+        {"Ctrl+Space (xterm modifyOtherKeys)", "\x1b[27;5;32~", ext(3)},
         {"Home (xterm)", "\x1b[H", key::home},
         {"Home (xterm application mode)", "\x1bOH", key::home},
         {"Home (linux console, tmux, screen)", "\x1b[1~", key::home},
