@@ -812,21 +812,21 @@ class Suite:
         return g
 
 
-def main(argv):
+def main(argv, scenarios=None, suite_class=None, doc=__doc__):
     if len(argv) < 3:
-        print(__doc__)
+        print(doc)
         return 2
     if shutil.which("tmux") is None:
         print("SKIPPED: tmux is not installed; the end-to-end tests did not run")
         return SKIP
-    suite = Suite(argv[1], argv[2])
+    suite = (suite_class or Suite)(argv[1], argv[2])
     if not os.access(suite.binary, os.X_OK):
         print("no game binary at %s" % suite.binary)
         return 1
     wanted = set(argv[3:])
     passed = failed = 0
     began = time.monotonic()
-    for scenario in SCENARIOS:
+    for scenario in scenarios or SCENARIOS:
         name = scenario.__name__[len("scenario_"):]
         if wanted and name not in wanted:
             continue

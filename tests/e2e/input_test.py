@@ -379,40 +379,10 @@ SCENARIOS = [
 
 
 def main(argv):
-    if len(argv) < 3:
-        print(__doc__)
-        return 2
-    if shutil.which("tmux") is None or shutil.which("bash") is None:
-        print("SKIPPED: tmux or bash is not installed; the end-to-end tests did not run")
+    if shutil.which("bash") is None:
+        print("SKIPPED: bash is not installed; the end-to-end tests did not run")
         return e2e.SKIP
-    suite = Suite(argv[1], argv[2])
-    if not os.access(suite.binary, os.X_OK):
-        print("no game binary at %s" % suite.binary)
-        return 1
-    wanted = set(argv[3:])
-    passed = failed = 0
-    began = time.monotonic()
-    for scenario in SCENARIOS:
-        name = scenario.__name__[len("scenario_"):]
-        if wanted and name not in wanted:
-            continue
-        t = time.monotonic()
-        try:
-            scenario(suite)
-            passed += 1
-            print("PASS %s (%.1f s)" % (name, time.monotonic() - t))
-        except Failure as e:
-            failed += 1
-            print("FAIL %s: %s" % (name, e))
-        finally:
-            for g in suite.games:
-                g.stop()
-            suite.games = []
-        sys.stdout.flush()
-    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
-    if failed:
-        return 1
-    return e2e.SKIP if passed == 0 else 0
+    return e2e.main(argv, SCENARIOS, Suite, __doc__)
 
 
 if __name__ == "__main__":
