@@ -355,9 +355,9 @@ void Terminal::restore(int status) {
         if (below >= lines) std::fputs("\r\n", stdout);
     }
     std::fflush(stdout);
-    default_signals();
     arm_timer(0);
     g_restoring = 0;
+    default_signals();
     g_emergency_len = 0;
 }
 

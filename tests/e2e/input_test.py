@@ -347,7 +347,7 @@ def scenario_sound_pipe_reader_gone(suite):
 
 def scenario_held_key(suite):
     """Space held for five seconds in play (150 refused confirmations, each with its
-    tones): the queue keeps 15 of them, so the game soon answers the next key."""
+    tones): the queue keeps 15 of them, so the game soon answers a key again."""
     g = resumed_game(suite, "held")
     g.start()
     to_play(g)
@@ -359,8 +359,12 @@ def scenario_held_key(suite):
         g.keys("Space")
         time.sleep(1 / 30)
     released = time.monotonic()
-    g.keys("p")
-    g.wait_for("the pause", lambda s: s.has(5, 63, "  P A U S A  "), timeout=30)
+    # A key typed while the queue is full is lost, as on the PC: Right is pressed
+    # again every tenth of a second until the cursor's direction shows it.
+    while not g.screen().has(2, 42, "\u2192", fg=15):
+        expect(time.monotonic() - released < 30, "the game never answered Right")
+        g.keys("Right")
+        time.sleep(0.1)
     delay = time.monotonic() - released
     print("    Space held 5 s: the next key acted %.2f s after release" % delay)
     expect(delay < 5, "the game answered %.2f s after the key was released" % delay)
