@@ -153,7 +153,8 @@ std::string modified_char(int c, int mods) {
     }
     if (alt) return alt_char(c);
     if (c >= 32 && c < 127) return std::string(1, static_cast<char>(c));
-    if (c >= 128) return std::string(1, static_cast<char>(unicode_to_cp437(static_cast<char32_t>(c))));
+    if (c >= 128)
+        return std::string(1, static_cast<char>(unicode_to_cp437(static_cast<char32_t>(c))));
     return "";
 }
 
@@ -234,7 +235,8 @@ std::string csi_letter_key(char final, int mods) {
 char32_t utf8_value(const std::string& s) {
     auto b0 = static_cast<unsigned char>(s[0]);
     char32_t cp = b0 >= 0xF0 ? b0 & 0x07 : b0 >= 0xE0 ? b0 & 0x0F : b0 & 0x1F;
-    for (size_t i = 1; i < s.size(); ++i) cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
+    for (size_t i = 1; i < s.size(); ++i)
+        cp = (cp << 6) | (static_cast<unsigned char>(s[i]) & 0x3F);
     return cp;
 }
 
@@ -251,7 +253,8 @@ unsigned char unicode_to_cp437(char32_t cp) {
     static const std::array<unsigned char, kEnd> table = [] {
         std::array<unsigned char, kEnd> t;
         t.fill(key::kOtherChar);
-        for (int c = 128; c < 256; ++c) t[cp437_to_unicode(static_cast<uint8_t>(c))] = static_cast<unsigned char>(c);
+        for (int c = 128; c < 256; ++c)
+            t[cp437_to_unicode(static_cast<uint8_t>(c))] = static_cast<unsigned char>(c);
         return t;
     }();
     return cp >= 0x80 && cp < kEnd ? table[cp] : key::kOtherChar;
@@ -340,8 +343,8 @@ void KeyDecoder::mouse_report(int button, int x, int y, bool release, std::strin
         pressed_ = false;
         MouseEvent e = gesture_;
         if (e.path.empty() && !e.wandered) {
-            bool same = last_click_x_ == e.col && last_click_y_ == e.row &&
-                        last_click_right_ == e.right;
+            bool same =
+                last_click_x_ == e.col && last_click_y_ == e.row && last_click_right_ == e.right;
             e.twice = same && now_ms_ - last_click_ms_ <= kDoubleClickMs;
             last_click_ms_ = e.twice ? -1e9 : now_ms_;
             last_click_x_ = e.col;

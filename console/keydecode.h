@@ -41,7 +41,7 @@ private:
     bool alt_ = false;     // the sequence came after a second ESC (rxvt's Alt)
     int x10_left_ = 0;     // bytes still due of an old-style mouse report
     std::string x10_;
-    std::string utf8_;     // a multibyte character under way
+    std::string utf8_;  // a multibyte character under way
     int utf8_left_ = 0;
     double last_ms_ = 0;
     double now_ms_ = 0;

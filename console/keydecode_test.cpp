@@ -171,8 +171,15 @@ TEST(KeyDecoder, LettersBeyondAsciiAsCodePage437) {
         {"€ has no code page 437 code", "\xe2\x82\xac", std::string(1, '\xfe')},
         {"an emoji neither", "\xf0\x9f\x98\x80", std::string(1, '\xfe')},
         {"ő neither", "\xc5\x91", std::string(1, '\xfe')},
-        {"a mixed stream", "a\xc3\xa8" "b\xe2\x82\xac" "c\xf0\x9f\x98\x80" "d",
-         "a\x8a" "b\xfe" "c\xfe" "d"},
+        {"a mixed stream",
+         "a\xc3\xa8"
+         "b\xe2\x82\xac"
+         "c\xf0\x9f\x98\x80"
+         "d",
+         "a\x8a"
+         "b\xfe"
+         "c\xfe"
+         "d"},
     });
 }
 
@@ -199,8 +206,7 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
     click.row = 3;
     click.col = 5;
     const std::string want = "x" + key::ctrl_right + "y" + key::f1 + "z" + key::del + key::f1 +
-                             key::ctrl_left + key::enter + "\x85" + key::fn(5) +
-                             mouse_code(click);
+                             key::ctrl_left + key::enter + "\x85" + key::fn(5) + mouse_code(click);
     for (size_t cut = 0; cut <= stream.size(); ++cut) {
         KeyDecoder d;
         std::string out;
@@ -307,15 +313,17 @@ TEST(KeyDecoder, MouseGesturesFromTerminalReports) {
         {"left click (SGR)", "\x1b[<0;7;3M\x1b[<0;7;3m", {click_at(3, 7)}},
         {"right click (SGR)", "\x1b[<2;7;3M\x1b[<2;7;3m", {click_at(3, 7, true)}},
         {"left click (old form)", "\x1b[M \x27#\x1b[M#\x27#", {click_at(3, 7)}},
-        {"drag with the left button", "\x1b[<0;3;4M\x1b[<32;4;4M\x1b[<32;5;4M\x1b[<0;6;4m",
-         {drag}},
+        {"drag with the left button", "\x1b[<0;3;4M\x1b[<32;4;4M\x1b[<32;5;4M\x1b[<0;6;4m", {drag}},
         {"drag reports repeating a cell count once",
-         "\x1b[<0;3;4M\x1b[<32;4;4M\x1b[<32;4;4M\x1b[<32;5;4M\x1b[<32;6;4M\x1b[<0;6;4m", {drag}},
+         "\x1b[<0;3;4M\x1b[<32;4;4M\x1b[<32;4;4M\x1b[<32;5;4M\x1b[<32;6;4M\x1b[<0;6;4m",
+         {drag}},
         {"the wheel and the middle button are no gestures",
-         "\x1b[<64;7;3M\x1b[<65;7;3M\x1b[<1;7;3M\x1b[<1;7;3m", {}},
+         "\x1b[<64;7;3M\x1b[<65;7;3M\x1b[<1;7;3M\x1b[<1;7;3m",
+         {}},
         {"a release without a press", "\x1b[<0;7;3m", {}},
         {"a press whose release was lost, then a click",
-         "\x1b[<0;7;3M\x1b[<0;9;3M\x1b[<0;9;3m", {click_at(3, 7), click_at(3, 9)}},
+         "\x1b[<0;7;3M\x1b[<0;9;3M\x1b[<0;9;3m",
+         {click_at(3, 7), click_at(3, 9)}},
     };
     for (const auto& c : cases) {
         std::vector<QueuedKey> got = keys_of(decode_all(c.bytes));

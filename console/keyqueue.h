@@ -14,10 +14,10 @@ namespace tp {
 // One mouse gesture, told when the button goes up: a click, or a drag from the
 // cell pressed through the cells it passed to the cell released on.
 struct MouseEvent {
-    bool right = false;    // the right button (else the left one)
-    bool twice = false;    // a click soon after a click on the same cell
-    bool wandered = false; // a drag too long to keep every cell of
-    int row = 0, col = 0;  // the cell pressed; 0 when off the screen
+    bool right = false;                     // the right button (else the left one)
+    bool twice = false;                     // a click soon after a click on the same cell
+    bool wandered = false;                  // a drag too long to keep every cell of
+    int row = 0, col = 0;                   // the cell pressed; 0 when off the screen
     std::vector<std::pair<int, int>> path;  // drag: each new cell (row, col), release last
     bool operator==(const MouseEvent&) const = default;
 };

@@ -28,7 +28,9 @@ inline const std::string page_down("\0Q", 2);
 inline const std::string ins("\0R", 2);
 
 // An extended key: character 0 and the scan code.
-inline std::string extended(unsigned char scan) { return std::string(1, '\0') + static_cast<char>(scan); }
+inline std::string extended(unsigned char scan) {
+    return std::string(1, '\0') + static_cast<char>(scan);
+}
 
 // Function key n (1 to 12), plain.
 inline std::string fn(int n) {

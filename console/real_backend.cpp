@@ -4,8 +4,8 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 

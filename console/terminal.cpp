@@ -3,12 +3,12 @@
 
 #include <curses.h>
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/time.h>
-#include <time.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -44,7 +44,7 @@ size_t g_emergency_len = 0;
 // back in time, from the handler).
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGALRM, SIGTSTP, SIGCONT};
 // Signals that end the program at once: the terminal is put back from the handler.
-constexpr int kFatalSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGSEGV, SIGBUS, SIGFPE,
+constexpr int kFatalSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGSEGV, SIGBUS,  SIGFPE,
                                  SIGABRT, SIGILL,  SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
 struct sigaction g_previous[NSIG];
 
@@ -172,7 +172,8 @@ void default_signals() {
 
 // Stops the process as the default action of SIGTSTP would; returns once continued.
 void stop_here() {
-    struct sigaction sa {}, ours {};
+    struct sigaction sa {
+    }, ours{};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGTSTP, &sa, &ours);

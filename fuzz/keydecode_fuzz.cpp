@@ -14,8 +14,7 @@ namespace {
 
 // The scan codes a PC keyboard gives after character 0.
 bool known_scan(unsigned char c) {
-    if (c == 3 || c == 15 || (c >= 16 && c <= 25) || (c >= 30 && c <= 38) ||
-        (c >= 44 && c <= 50)) {
+    if (c == 3 || c == 15 || (c >= 16 && c <= 25) || (c >= 30 && c <= 38) || (c >= 44 && c <= 50)) {
         return true;  // Ctrl+Space, Shift+Tab, Alt+letters
     }
     if (c >= 59 && c <= 68) return true;    // F1-F10

@@ -79,16 +79,16 @@ TEST(MousePlay, StraightDragSelectsItsCellsInOrderAndRightClickConfirms) {
     } cases[] = {
         {"along a row", drag(srow(2), scol(2), along_row(2, 2, 5)), "CASA", 2, 5},
         {"released on the gap after the last letter",
-         drag(srow(2), scol(2), [] {
-             auto p = along_row(2, 2, 5);
-             p.emplace_back(srow(2), scol(5) + 1);
-             return p;
-         }()),
+         drag(srow(2), scol(2),
+              [] {
+                  auto p = along_row(2, 2, 5);
+                  p.emplace_back(srow(2), scol(5) + 1);
+                  return p;
+              }()),
          "CASA", 2, 5},
         // ORSO up-right from (18, 14), the hand wobbling over the gaps and cells beside.
         {"along a diagonal",
-         drag(srow(18), scol(14),
-              {{19, 30}, {19, 31}, {18, 32}, {18, 33}, {17, 34}, {17, 35}}),
+         drag(srow(18), scol(14), {{19, 30}, {19, 31}, {18, 32}, {18, 33}, {17, 34}, {17, 35}}),
          "ORSO", 15, 17},
     };
     for (const Case& c : cases) {
@@ -103,7 +103,7 @@ TEST(MousePlay, StraightDragSelectsItsCellsInOrderAndRightClickConfirms) {
         EXPECT_EQ(p.g.NB, c.end_r) << c.what;
         EXPECT_EQ(p.g.NA, c.end_c) << c.what;
         EXPECT_EQ(p.tones(2000), 4) << c.what;  // one per letter, as Enter gives
-        EXPECT_EQ(p.g.PJ, 0) << c.what;       // the direction stays as it was
+        EXPECT_EQ(p.g.PJ, 0) << c.what;         // the direction stays as it was
     }
 }
 
@@ -113,8 +113,19 @@ TEST(MousePlay, BentDragSelectsOnlyItsFirstCell) {
         std::vector<std::pair<int, int>> path;
     } cases[] = {
         // Right along row 2, then down to a cell on the first cell's diagonal.
-        {"right then down", {{4, 6}, {4, 7}, {4, 8}, {4, 9}, {4, 10}, {4, 11}, {5, 11}, {6, 11},
-                             {7, 11}, {8, 11}, {9, 11}, {10, 11}}},
+        {"right then down",
+         {{4, 6},
+          {4, 7},
+          {4, 8},
+          {4, 9},
+          {4, 10},
+          {4, 11},
+          {5, 11},
+          {6, 11},
+          {7, 11},
+          {8, 11},
+          {9, 11},
+          {10, 11}}},
         {"to a cell out of line", {{4, 6}, {4, 7}, {4, 8}, {4, 9}, {5, 9}}},
         {"off the screen and back", {{4, 6}, {0, 0}, {4, 8}, {4, 9}}},
         {"ending where it began", {{4, 6}, {4, 7}, {4, 6}, {4, 5}}},
@@ -155,10 +166,10 @@ TEST(MousePlay, KeyboardSelectionAndClicksMix) {
     p.start();
     p.key_at(0.1, key::down);
     p.key_at(0.2, key::right);
-    p.key_at(0.3, key::enter);                  // C, the cursor steps onto A
-    p.key_at(0.4, key::enter);                  // A
-    p.key_at(0.5, click(srow(2), scol(4)));     // S
-    p.key_at(0.6, click(srow(2), scol(5)));     // A
+    p.key_at(0.3, key::enter);               // C, the cursor steps onto A
+    p.key_at(0.4, key::enter);               // A
+    p.key_at(0.5, click(srow(2), scol(4)));  // S
+    p.key_at(0.6, click(srow(2), scol(5)));  // A
     p.key_at(0.7, key::space);
     p.run();
     EXPECT_EQ(p.s.PANU, 1);

@@ -241,7 +241,10 @@ TEST(Presenta, ClicksOnTheMenuKeysActAsThoseKeys) {
         // "<P>" without a saved game, a right click and a click beside the keys do
         // nothing; "<I>" starts a new game.
         Title t(0);
-        t.w.keys(click(15, 48)).keys(click(15, 39, true)).keys(click(15, 42)).keys(click(15, 40), 1.0);
+        t.w.keys(click(15, 48))
+            .keys(click(15, 39, true))
+            .keys(click(15, 42))
+            .keys(click(15, 40), 1.0);
         ASSERT_TRUE(t.run());
         EXPECT_EQ(t.s.SALVA, 0);
         EXPECT_TRUE(t.w.con.sounds().empty());

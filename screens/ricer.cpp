@@ -65,8 +65,8 @@ void side_frames(Console& con, int base) {
 // A click on a label moves the highlight there with the tone of Up and Down; a
 // double click on it chooses it. True when chosen.
 bool mouse_choice(Console& con, const MouseEvent& e, int16_t& TIPO2) {
-    if (e.right || !e.path.empty() || e.row < 5 || e.row > 15 || e.row % 2 == 0 ||
-        e.col < 33 || e.col > 49) {
+    if (e.right || !e.path.empty() || e.row < 5 || e.row > 15 || e.row % 2 == 0 || e.col < 33 ||
+        e.col > 49) {
         return false;
     }
     int t = (e.row - 3) / 2;

@@ -172,8 +172,8 @@ TEST(Ricer, MissingFileStopsTheProgram) {
 TEST(Ricer, ClickMovesTheChoiceWithItsToneAndDoubleClickChooses) {
     TestWorld w;
     w.put_file("ricer.tip", tip("1"));
-    w.keys(click(9, 40));                // "Parole Tedesche.."
-    w.keys(click(9, 40, false, true));   // the same again, soon: chosen
+    w.keys(click(9, 40));               // "Parole Tedesche.."
+    w.keys(click(9, 40, false, true));  // the same again, soon: chosen
     Stato s;
     RICER(s, w.con);
     EXPECT_EQ(s.TIPO2, 3);

@@ -18,9 +18,8 @@ struct Outcome {
 };
 
 Outcome run_game(TestWorld& w, const std::string& args, const std::string& locale = "C.UTF-8") {
-    std::string cmd = "cd '" + w.dir() + "' && LC_ALL=" + locale + " '" TP_BINARY_DIR
-                      "/tramaparole' " + args +
-                      " >out.txt 2>err.txt </dev/null";
+    std::string cmd = "cd '" + w.dir() + "' && LC_ALL=" + locale +
+                      " '" TP_BINARY_DIR "/tramaparole' " + args + " >out.txt 2>err.txt </dev/null";
     int st = std::system(cmd.c_str());
     return {WIFEXITED(st) ? WEXITSTATUS(st) : -1, w.file("out.txt"), w.file("err.txt")};
 }
@@ -57,7 +56,8 @@ TEST(CommandLine, OptionsAndExitStatuses) {
         if (c.out_starts.empty()) {
             EXPECT_EQ(r.out, "") << c.args;
         } else {
-            EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts) << c.args << "\n" << r.out;
+            EXPECT_EQ(r.out.substr(0, c.out_starts.size()), c.out_starts) << c.args << "\n"
+                                                                          << r.out;
         }
         if (c.err_has.empty()) {
             EXPECT_EQ(r.err, "") << c.args;
