@@ -23,6 +23,9 @@ public:
     virtual void present(const Screen& screen) = 0;
     // Sounds freq Hz (0 = silence) for exactly `seconds` and returns when it is over.
     virtual void sound(int freq, double seconds) = 0;
+    // The player cannot see the screen (the window is too small for it); wait() returns
+    // when this changes.
+    virtual bool hidden() { return false; }
 };
 
 }  // namespace tp

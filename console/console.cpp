@@ -124,6 +124,8 @@ bool Console::key_waiting() {
 
 double Console::now() { return backend_.now(); }
 
+bool Console::hidden() { return backend_.hidden(); }
+
 bool Console::wait_until(double until) {
     collect();
     if (!keys_.empty()) return true;

@@ -19,10 +19,10 @@ namespace tp {
 // A tone or tune as the game sounded it (kept in both worlds; tests read it).
 struct SoundEvent {
     bool is_tune = false;
-    int freq = 0;       // tone
-    double ticks = 0;   // tone
-    std::string tune;   // tune
-    double at = 0;      // monotonic time when it started
+    int freq = 0;      // tone
+    double ticks = 0;  // tone
+    std::string tune;  // tune
+    double at = 0;     // monotonic time when it started
 };
 
 class Console {
@@ -56,6 +56,8 @@ public:
     // Returns true when a key is waiting.
     double now();
     bool wait_until(double until);
+    // The player cannot see the screen now (the window is too small to show it).
+    bool hidden();
 
     // Sound: both block until sounded.
     void tone(int freq, double ticks);
@@ -65,10 +67,10 @@ public:
     const MusicState& music() const { return music_; }
 
     // Clock and random numbers.
-    double timer();            // seconds since midnight, tick resolution
-    std::string time_of_day(); // "hh:mm:ss"
+    double timer();             // seconds since midnight, tick resolution
+    std::string time_of_day();  // "hh:mm:ss"
     void randomize(double seed);
-    double rnd();              // 0 <= r < 1
+    double rnd();  // 0 <= r < 1
 
     // Text files in the game folder, always file 1.
     bool file_exists(const std::string& name) const;

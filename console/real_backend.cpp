@@ -167,11 +167,17 @@ void RealBackend::sleep_once(double until) {
 void RealBackend::wait(double until, std::deque<char>& queue) {
     collect_keys(queue);
     if (!queue.empty()) return;
+    bool was_hidden = terminal_.too_small();
     while (now() < until) {
         sleep_once(until);
         take_keys(queue);
-        if (!queue.empty()) return;
+        if (!queue.empty() || terminal_.too_small() != was_hidden) return;
     }
+}
+
+bool RealBackend::hidden() {
+    terminal_.handle_signals();
+    return terminal_.too_small();
 }
 
 void RealBackend::sound(int freq, double seconds) {

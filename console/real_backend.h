@@ -29,6 +29,7 @@ public:
     void wait(double until, std::deque<char>& queue) override;
     void present(const Screen& screen) override;
     void sound(int freq, double seconds) override;
+    bool hidden() override;
 
 private:
     // One sleep until `until` (or earlier for a key, a signal or a lone Esc to settle),

@@ -16,6 +16,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -260,6 +261,15 @@ Terminal::Terminal(bool want_mouse) {
         default_signals();
         throw std::runtime_error("terminale sconosciuto (TERM)");
     }
+    if (!real_string(tigetstr("cup"))) {
+        // A terminal that cannot place the cursor (TERM=dumb) could not show a single screen.
+        endwin();
+        if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
+        default_signals();
+        const char* term = std::getenv("TERM");
+        throw std::runtime_error(std::string("il terminale (TERM=") + (term ? term : "") +
+                                 ") non sa posizionare il cursore");
+    }
     active_ = true;
     cbreak();
     noecho();
@@ -344,12 +354,18 @@ void Terminal::restore(int status) {
     curs_set(1);
     endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
-    if (has_alternate_) {
+    if (too_small_) {
+        // An 80-column screen would only wrap in this window: leave it clean instead, the
+        // request to enlarge it gone.
+        if (const char* clear = tigetstr("clear"); !has_alternate_ && real_string(clear)) {
+            putp(clear);
+        }
+    } else if (has_alternate_) {
         // The alternate screen is gone with the game: show its last screen again on
         // the normal one, with the shell's prompt after its last row in use.
         std::string out = "\x1b[H\x1b[2J" + cells_as_ansi(latest_, rows);
         std::fwrite(out.data(), 1, out.size(), stdout);
-    } else if (const char* cup = tigetstr("cup"); real_string(cup) && !too_small_) {
+    } else if (const char* cup = tigetstr("cup"); real_string(cup)) {
         // The screen stays as it is; the prompt goes below its last row in use, not
         // over the bottom row.
         putp(tiparm(cup, std::min(below, lines - 1), 0));

@@ -23,6 +23,31 @@ void FakeBackend::add_keys(double at, const std::string& codes) {
     last_key_time_ = std::max(last_key_time_, at);
 }
 
+void FakeBackend::set_hidden(double at, bool hidden) {
+    auto it = std::upper_bound(window_.begin(), window_.end(), at,
+                               [](double t, const auto& entry) { return t < entry.first; });
+    window_.insert(it, {at, hidden});
+    last_key_time_ = std::max(last_key_time_, at);
+}
+
+void FakeBackend::arrive(std::deque<char>& queue) {
+    for (;;) {
+        bool key = !script_.empty() && script_.front().first <= clock_;
+        bool change = !window_.empty() && window_.front().first <= clock_;
+        if (change && (!key || window_.front().first <= script_.front().first)) {
+            hidden_ = window_.front().second;
+            window_.pop_front();
+        } else if (key) {
+            if (!hidden_) {
+                for (char c : script_.front().second) queue.push_back(c);
+            }
+            script_.pop_front();
+        } else {
+            return;
+        }
+    }
+}
+
 void FakeBackend::collect_keys(std::deque<char>& queue) {
     if (clock_ == last_poll_clock_) {
         if (++polls_without_time_ > 1000000) throw BusyLoop();
@@ -30,30 +55,32 @@ void FakeBackend::collect_keys(std::deque<char>& queue) {
         polls_without_time_ = 0;
         last_poll_clock_ = clock_;
     }
-    while (!script_.empty() && script_.front().first <= clock_) {
-        for (char c : script_.front().second) queue.push_back(c);
-        script_.pop_front();
+    arrive(queue);
+}
+
+bool FakeBackend::hidden() {
+    // Only changes due before the next key to collect: that key came while it was shown.
+    while (!window_.empty() && window_.front().first <= clock_ &&
+           (script_.empty() || window_.front().first < script_.front().first)) {
+        hidden_ = window_.front().second;
+        window_.pop_front();
     }
+    return hidden_;
 }
 
 void FakeBackend::wait(double until, std::deque<char>& queue) {
-    while (!script_.empty() && script_.front().first <= clock_) {
-        for (char c : script_.front().second) queue.push_back(c);
-        script_.pop_front();
-    }
+    arrive(queue);
     if (!queue.empty()) return;
-    double next = script_.empty() ? std::numeric_limits<double>::infinity()
-                                  : script_.front().first;
+    // A change of the window's size ends the wait like a key.
+    double next = script_.empty() ? std::numeric_limits<double>::infinity() : script_.front().first;
+    if (!window_.empty()) next = std::min(next, window_.front().first);
     double target = std::min(until, next);
     if (std::isinf(target)) throw ScriptEnded();
-    if (script_.empty() && target > std::max(last_key_time_, 0.0) + idle_limit) {
+    if (script_.empty() && window_.empty() && target > std::max(last_key_time_, 0.0) + idle_limit) {
         throw ScriptEnded();
     }
     if (target > clock_) clock_ = target;
-    while (!script_.empty() && script_.front().first <= clock_) {
-        for (char c : script_.front().second) queue.push_back(c);
-        script_.pop_front();
-    }
+    arrive(queue);
 }
 
 void FakeBackend::sound(int freq, double seconds) {

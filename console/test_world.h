@@ -31,6 +31,9 @@ public:
 
     // Key codes (as polling returns them) arriving at monotonic time `at`.
     void add_keys(double at, const std::string& codes);
+    // From monotonic time `at` the window is too small to show the game (or large enough
+    // again); keys that arrive while it is too small are lost, as on a terminal.
+    void set_hidden(double at, bool hidden);
     // Fake seconds the game may idle after the last scripted key before ScriptEnded.
     double idle_limit = 3600;
 
@@ -40,15 +43,21 @@ public:
     void wait(double until, std::deque<char>& queue) override;
     void present(const Screen&) override { ++presents_; }
     void sound(int freq, double seconds) override;
+    bool hidden() override;
 
     void advance(double seconds) { clock_ += seconds; }
     const std::vector<ToneStep>& steps() const { return steps_; }  // every sound() call
     long presents() const { return presents_; }
 
 private:
+    // Takes the keys and window changes due by now.
+    void arrive(std::deque<char>& queue);
+
     double clock_ = 0;
     double start_wall_;
     std::deque<std::pair<double, std::string>> script_;
+    std::deque<std::pair<double, bool>> window_;  // times the window changes size
+    bool hidden_ = false;
     std::vector<ToneStep> steps_;
     long presents_ = 0;
     double last_key_time_ = 0;

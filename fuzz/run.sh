@@ -2,9 +2,12 @@
 # Builds the fuzz targets and runs each for a while, under ASan and UBSan.
 # Usage: fuzz/run.sh [seconds] [target ...]   (the targets run side by side)
 #   default 30 seconds, every target (items music salva ...).
+#   fuzz/run.sh merge [seconds] [target ...]  the same, then keeps what was found.
 #   fuzz/run.sh check [target ...]  replays the kept corpus and crash files only.
-# The corpus grows in fuzz/corpus/<target>/ and is merged down to a minimal set after
-# each run; a crashing input is written to fuzz/crashes/<target>-crash-<hash>.
+# A run starts from the kept corpus in fuzz/corpus/<target>/ and leaves it as it is: new
+# inputs go to a scratch copy in build/fuzz/corpus/<target>/. Only "merge" merges the
+# kept corpus and the new inputs down to a minimal set in fuzz/corpus/<target>/, to be
+# committed. A crashing input is written to fuzz/crashes/<target>-crash-<hash>.
 set -eu
 cd "$(dirname "$0")/.."
 
@@ -23,6 +26,9 @@ mode=run
 secs=30
 case "${1:-}" in
     check) mode=check; shift ;;
+    merge) mode=merge; shift ;;
+esac
+case "${1:-}" in
     ''|*[!0-9]*) ;;
     *) secs=$1; shift ;;
 esac
@@ -33,21 +39,27 @@ if [ $# -eq 0 ]; then
     set -- $(ls fuzz/*_fuzz.cpp | sed 's|fuzz/\(.*\)_fuzz.cpp|\1|')
 fi
 
-# One target: fuzz for $secs seconds, then merge the corpus down to a minimal set.
+# One target: fuzz for $secs seconds into the scratch corpus (the kept one is read
+# only); with "merge", merge both down to a minimal set that replaces the kept one.
 fuzz_one() {
     t=$1
     bin=build/fuzz/${t}_fuzz
     corpus=fuzz/corpus/$t
+    scratch=build/fuzz/corpus/$t
     log=build/fuzz/$t.log
     dict=
     [ -f "fuzz/$t.dict" ] && dict=-dict=fuzz/$t.dict
     rc=0
+    mkdir -p "$scratch"
     "$bin" $dict -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -max_len=16384 \
-        -print_final_stats=1 -artifact_prefix="fuzz/crashes/$t-" "$corpus" >"$log" 2>&1 || rc=1
-    tmp=build/fuzz/$t.merge
-    rm -rf "$tmp" && mkdir -p "$tmp"
-    "$bin" -merge=1 -max_len=16384 "$tmp" "$corpus" >/dev/null 2>&1 &&
-        rm -rf "$corpus" && mv "$tmp" "$corpus"
+        -print_final_stats=1 -artifact_prefix="fuzz/crashes/$t-" "$scratch" "$corpus" \
+        >"$log" 2>&1 || rc=1
+    if [ "$mode" = merge ]; then
+        tmp=build/fuzz/$t.merge
+        rm -rf "$tmp" && mkdir -p "$tmp"
+        "$bin" -merge=1 -max_len=16384 "$tmp" "$corpus" "$scratch" >/dev/null 2>&1 &&
+            rm -rf "$corpus" && mv "$tmp" "$corpus" && rm -rf "$scratch"
+    fi
     return $rc
 }
 

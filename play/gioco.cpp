@@ -108,6 +108,17 @@ double next_deadline(const Partita& g) {
 
 }  // namespace
 
+void hold_while_hidden(Partita& g) {
+    Console& con = g.con;
+    // A key typed before the window shrank would act on a screen the player lost.
+    while (con.key_waiting()) con.inkey();
+    while (con.hidden()) con.wait_until(con.now() + 3600);
+    // The clock stands still from this pass's clock step until the game shows again.
+    double now = con.now();
+    g.pausa += now - g.t_passo;
+    g.t_passo = now;
+}
+
 void pause_game(Partita& g) {
     Stato& s = g.s;
     Console& con = g.con;
@@ -157,6 +168,7 @@ bool play_pass(Partita& g, std::string key) {
             last = 'n';
         }
         g.t_passo = con.now();
+        if (con.hidden()) hold_while_hidden(g);
         if (key == "P") pause_game(g);
         if (!clock_step(g, g.t_passo)) {
             time_out(g);

@@ -234,6 +234,40 @@ TEST(PlayLoop, PauseStopsTheClockAndThenMovesDown) {
     EXPECT_EQ(q.s.MIN, 9);
 }
 
+// A window too small to show the game holds it as the pause does: ten minutes unseen
+// cost no time, and the P typed at the request to enlarge the window is lost.
+TEST(PlayLoop, AWindowTooSmallStopsTheClockUntilTheGameShowsAgain) {
+    struct Case {
+        double esc_after;  // seconds after the window is large again
+        std::string shown;
+        int16_t minutes;
+    } cases[] = {
+        {0.2, "10:10", 10},
+        {10, "10:00", 9},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        PlayWorld p;
+        p.start();
+        double small = p.t_loop + p.sec(50) + 0.1;
+        p.w.backend.set_hidden(small, true);
+        p.key_at(p.sec(50) + 300, "P");
+        p.w.backend.set_hidden(small + 600, false);
+        p.key_at(p.sec(50) + 600 + c.esc_after, key::esc);
+        EXPECT_FALSE(p.run());
+        EXPECT_EQ(p.time_shown(), c.shown);
+        EXPECT_EQ(p.s.MIN, c.minutes);
+        EXPECT_EQ(p.tones(120), 0);              // no pause
+        EXPECT_EQ(p.w.text(5, 61, 5), "Vai a");  // and Esc asks, as in play
+    }
+    // The time shown when the window shrank, without it.
+    PlayWorld q;
+    q.start();
+    q.key_at(q.sec(50) + 0.2, key::esc);
+    EXPECT_FALSE(q.run());
+    EXPECT_EQ(q.time_shown(), "10:10");
+}
+
 }  // namespace
 }  // namespace tp
 

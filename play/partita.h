@@ -108,6 +108,8 @@ bool mouse_play(Partita& g, const MouseEvent& e);
 
 // Play loop.
 void pause_game(Partita& g);
+// While the window is too small to show the game, play and clock stand still.
+void hold_while_hidden(Partita& g);
 // One pass with the key polled; false when GIOCO returns.
 bool play_pass(Partita& g, std::string key);
 void play_loop(Partita& g);

@@ -1,4 +1,5 @@
 // The play screen: title bar, puzzle panel, boxes, hints, record line, word list.
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -10,6 +11,7 @@ namespace tp {
 namespace {
 
 const std::string kH = "\xCD";  // double horizontal line
+constexpr int kLongestName = 21;  // the longest name the top-ten entry takes
 
 void at(Console& con, int row, int col, const std::string& text) {
     con.locate(row, col);
@@ -104,18 +106,21 @@ void draw_record_line(Partita& g) {
         at(con, 25, 15, "- Nessuno -");
         return;
     }
-    int n = len(g.PRIMO) + len(g.PRITEM);
+    // A hand-edited file may hold a name longer than any the game writes, or a long time:
+    // cut both as the top-ten table does, so the line ends before the box at column 40.
+    std::string name = left(g.PRIMO, kLongestName);
     std::string t = g.PRITEM;
+    int n = len(name) + std::min(len(t), 4);
     if (len(t) == 4)
         t = left(t, 2) + "," + right(t, 2);
-    else if (len(t) == 3)
+    else if (len(t) >= 3)
         t = left(t, 1) + "," + right(t, 2);
     int shift = 0;
     if (n > 16) shift = 3;
     if (n > 18) shift = 6;
     if (n > 19) shift = 7;
     con.color(26, FO);
-    at(con, 25, 8 - shift, "- " + g.PRIMO + " - ");
+    at(con, 25, 8 - shift, "- " + name + " - ");
     con.color(30, FO);
     con.print(t + " " + "Minuti!");
 }

@@ -140,6 +140,41 @@ TEST(PlayScreen, RecordLineShifts) {
     }
 }
 
+// A hand-edited records file: the name is cut to the longest one the game writes, a long
+// time to its first digit and last two; the line never reaches the box at column 40.
+TEST(PlayScreen, LongRecordNameOrTimeLeavesTheScreenWhole) {
+    const std::string name70 = repeat("N", 69) + "Z";
+    const std::string time70 = "1" + repeat("0", 67) + "59";
+    struct Case {
+        std::string name, time;
+        int col;
+        std::string shown;
+    } cases[] = {
+        {name70, "1234", 1, "- " + repeat("N", 21) + " - 12,34 Minuti!"},
+        {"EVA", time70, 8, "- EVA - 1,59 Minuti!"},
+        {name70, time70, 1, "- " + repeat("N", 21) + " - 1,59 Minuti!"},
+        {repeat("N", 22), "12345", 1, "- " + repeat("N", 21) + " - 1,45 Minuti!"},
+    };
+    PlayWorld plain;
+    plain.w.put_file("tempo.max", records("EVA", "0345"));
+    build_play_screen(plain.g);
+    const Screen& want = plain.w.con.screen();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        PlayWorld p;
+        p.w.put_file("tempo.max", records(c.name, c.time, "0523"));
+        build_play_screen(p.g);
+        const Screen& sc = p.w.con.screen();
+        EXPECT_TRUE(ScreenHas(sc, 25, c.col, c.shown + repeat(" ", 40 - c.col - len(c.shown))));
+        // Everything else as with a short record: nothing scrolled, the box is whole.
+        for (int r = 1; r <= 25; ++r) {
+            for (int col = r == 25 ? 40 : 1; col <= 80; ++col) {
+                ASSERT_TRUE(sc.at(r, col) == want.at(r, col)) << r << "," << col << "\n" << sc.dump();
+            }
+        }
+    }
+}
+
 TEST(PlayScreen, ShortRecordsFileStopsTheProgram) {
     PlayWorld p;
     p.w.put_file("tempo.max", "\"EVA\",\"0345\"\r\n");

@@ -1,5 +1,6 @@
 #include "puzzle/caso.h"
 
+#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -12,6 +13,11 @@ namespace {
 // Far more start cells than any word needs in this grid; reaching it means the free
 // cells left cannot take the word.
 constexpr long kMaxAttempts = 100000;
+// A puzzle where an entry reads in a second place gets new filler this many times, then
+// is drawn again as a whole, up to kMaxPuzzles times. A list that fails so often is one
+// whose words stand inside each other almost everywhere.
+constexpr int kRefills = 4;
+constexpr int kMaxPuzzles = 500;
 
 // The integer part of a random number times n: 0 to n - 1.
 int draw(Console& con, int n) { return static_cast<int>(con.rnd() * n); }
@@ -81,7 +87,7 @@ void place_words(Stato& s, Console& con, WordPlace* where) {
                 s.RI[r][c] = mid(word, d % 2 == 1 ? k : n + 1 - k, 1);
             }
             if (k > n) {
-                if (where) where[u] = {r0, c0, d};
+                where[u] = {r0, c0, d};
                 break;
             }
             // A word never shares a cell, even where the letters agree: undo this attempt.
@@ -109,6 +115,88 @@ void fill(Stato& s, Console& con) {
             if (s.RI[r][c].empty()) s.RI[r][c] = chr(code);
         }
     }
+}
+
+// Cells of the grid that are empty (true) or hold a letter.
+struct CellMask {
+    bool at[20][18] = {};
+};
+
+CellMask empty_cells(const Stato& s) {
+    CellMask m;
+    for (int r = 1; r <= 19; ++r) {
+        for (int c = 1; c <= 17; ++c) m.at[r][c] = s.RI[r][c].empty();
+    }
+    return m;
+}
+
+void clear_cells(Stato& s, const CellMask& m) {
+    for (int r = 1; r <= 19; ++r) {
+        for (int c = 1; c <= 17; ++c) {
+            if (m.at[r][c]) s.RI[r][c].clear();
+        }
+    }
+}
+
+enum class Readings {
+    once,            // every entry reads in exactly one place
+    twice,           // some entry reads in a second place that crosses a filler cell
+    twice_in_words,  // some entry reads a second time on letters of words alone
+};
+
+// Counts, for every entry of PAR2, the places of the finished grid where it reads in any
+// of the eight directions. A place is a set of cells: a palindrome read both ways over
+// the same cells is one place, so of its two readings only the one that starts at the
+// earlier cell counts.
+Readings check_readings(const Stato& s, const CellMask& filler) {
+    // The grid row by row with a border of zeros, which stops every reading at the edge;
+    // the cells of each character listed, so a word is looked for only where it starts.
+    constexpr int kWidth = 19;
+    char g[21 * kWidth] = {};
+    bool free[21 * kWidth] = {};
+    int first[256] = {};  // 1 + index in `cells` of the last cell of each character
+    int next[21 * kWidth];
+    int cells[19 * 17];
+    int count = 0;
+    for (int r = 1; r <= 19; ++r) {
+        for (int c = 1; c <= 17; ++c) {
+            int i = r * kWidth + c;
+            unsigned char ch = static_cast<unsigned char>(s.RI[r][c][0]);
+            g[i] = static_cast<char>(ch);
+            free[i] = filler.at[r][c];
+            cells[count] = i;
+            next[count] = first[ch];
+            first[ch] = ++count;
+        }
+    }
+    constexpr int kStep[8] = {1,          -1,          kWidth,     -kWidth,
+                              kWidth + 1, -kWidth - 1, kWidth - 1, 1 - kWidth};
+    Readings result = Readings::once;
+    for (int u = 1; u <= 18; ++u) {
+        const std::string& word = s.PAR2[u];
+        int n = len(word);
+        bool palindrome = std::equal(word.begin(), word.begin() + n / 2, word.rbegin());
+        int places = 0, on_words = 0;
+        for (int e = first[static_cast<unsigned char>(word[0])]; e != 0; e = next[e - 1]) {
+            int start = cells[e - 1];
+            for (int step : kStep) {
+                if (palindrome && step < 0) continue;  // read the other way from its end
+                int k = 1, i = start;
+                bool crosses_filler = free[i];
+                for (; k < n; ++k) {
+                    i += step;
+                    if (g[i] != word[k]) break;
+                    crosses_filler = crosses_filler || free[i];
+                }
+                if (k < n) continue;
+                ++places;
+                if (!crosses_filler) ++on_words;
+            }
+        }
+        if (on_words > 1) return Readings::twice_in_words;
+        if (places > 1) result = Readings::twice;
+    }
+    return result;
 }
 
 }  // namespace
@@ -140,10 +228,30 @@ void choose_words(Stato& s, Console& con) {
     }
 }
 
-void make_puzzle(Stato& s, Console& con, WordPlace* where) {
-    choose_words(s, con);
-    place_words(s, con, where);
-    fill(s, con);
+void make_puzzle(Stato& s, Console& con, WordPlace* where, const std::string& LISTA) {
+    CellMask empty_at_start = empty_cells(s);
+    WordPlace laid[19];
+    for (int puzzle = 1;; ++puzzle) {
+        choose_words(s, con);
+        place_words(s, con, laid);
+        CellMask filler = empty_cells(s);
+        for (int refill = 0; refill <= kRefills; ++refill) {
+            if (refill > 0) clear_cells(s, filler);
+            fill(s, con);
+            Readings r = check_readings(s, filler);
+            if (r == Readings::once) {
+                if (where) std::copy(laid, laid + 19, where);
+                return;
+            }
+            if (r == Readings::twice_in_words) break;  // new filler cannot help
+        }
+        if (puzzle == kMaxPuzzles) {
+            if (!LISTA.empty())
+                con.fatal("Bad word list " + LISTA + ": too many words stand in others");
+            con.fatal("Cannot make a puzzle where every word reads in one place only");
+        }
+        clear_cells(s, empty_at_start);
+    }
 }
 
 void CASO(Stato& s, Console& con) {
@@ -158,7 +266,7 @@ void CASO(Stato& s, Console& con) {
         }
         check_word_list(s, con, f.name, f.size, f.block);
     }
-    make_puzzle(s, con);
+    make_puzzle(s, con, nullptr, word_file(s.TIPO2).name);
 }
 
 }  // namespace tp

@@ -1,6 +1,8 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/stato.h"
 
@@ -21,6 +23,11 @@ void CASO(Stato& s, Console& con);
 // make a puzzle that cannot be finished or cannot be shown.
 void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int size, int block);
 
+// Pairs (i, j) of PAR 1..size where word i stands inside word j, forwards or backwards
+// (also as the reverse of a word of its own length). Such a pair makes two places in a
+// grid where word i can be read; the delivered lists hold none.
+std::vector<std::pair<int, int>> nested_words(const Stato& s, int size);
+
 // Where a word of PAR2 was laid: start cell (one step before its first letter) and direction.
 struct WordPlace {
     int r0 = 0;
@@ -32,8 +39,10 @@ struct WordPlace {
 void choose_words(Stato& s, Console& con);
 
 // The drawing part of CASO on the current random sequence and PAR (a list that passes
-// check_word_list): chooses PAR2, hides it and fills the grid. `where`, when given, receives
-// entries 1..18.
-void make_puzzle(Stato& s, Console& con, WordPlace* where = nullptr);
+// check_word_list): chooses PAR2, hides it and fills the grid, with new filler or a new
+// puzzle until every entry reads in the grid in one place only. `where`, when given,
+// receives entries 1..18. When no draw succeeds the program stops, naming the list LISTA
+// when given.
+void make_puzzle(Stato& s, Console& con, WordPlace* where = nullptr, const std::string& LISTA = "");
 
 }  // namespace tp

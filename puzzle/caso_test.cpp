@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <string>
@@ -24,6 +25,41 @@ Step step_of(int d) {
     if (d <= 4) return {1, 0};
     if (d <= 6) return {1, 1};
     return {1, -1};
+}
+
+// The places where `word` reads in the grid, in any of the eight directions, each as the
+// pair of its end cells (row * 100 + column, smaller first): a straight line is known by
+// its ends, and a palindrome read both ways is one place.
+std::set<std::pair<int, int>> places_of(const Stato& s, const std::string& word) {
+    std::set<std::pair<int, int>> out;
+    int n = static_cast<int>(word.size());
+    for (int r = 1; r <= 19; ++r) {
+        for (int c = 1; c <= 17; ++c) {
+            for (int dr = -1; dr <= 1; ++dr) {
+                for (int dc = -1; dc <= 1; ++dc) {
+                    if (dr == 0 && dc == 0) continue;
+                    int k = 0;
+                    for (; k < n; ++k) {
+                        int rr = r + k * dr, cc = c + k * dc;
+                        if (rr < 1 || rr > 19 || cc < 1 || cc > 17) break;
+                        const std::string& cell = s.RI[rr][cc];
+                        if (cell.size() != 1 || cell[0] != word[static_cast<size_t>(k)]) break;
+                    }
+                    if (k < n) continue;
+                    int from = r * 100 + c, to = (r + (n - 1) * dr) * 100 + c + (n - 1) * dc;
+                    out.insert({std::min(from, to), std::max(from, to)});
+                }
+            }
+        }
+    }
+    return out;
+}
+
+// Every entry reads in exactly one place: a player who takes a copy could lock the list.
+void expect_one_place_each(const Stato& s) {
+    for (int u = 1; u <= 18; ++u) {
+        EXPECT_EQ(places_of(s, s.PAR2[u]).size(), 1u) << "entry " << u << " " << s.PAR2[u];
+    }
 }
 
 // Checks one finished puzzle against where its words were laid; returns the cells of
@@ -97,6 +133,7 @@ TEST(Generator, PuzzlesOfEverySearchTypeKeepTheirRules) {
             WordPlace where[19];
             make_puzzle(s, w.con, where);
             auto used = check_puzzle(s, where);
+            expect_one_place_each(s);
             for (int u = 1; u <= 18; ++u) {
                 const std::string& word = s.PAR2[u];
                 int b = (u + 1) / 2;
@@ -136,16 +173,21 @@ TEST(Generator, PuzzlesOfEverySearchTypeKeepTheirRules) {
     }
 }
 
-// Words of letters that are never fillers show every cell a word left behind.
+// Words of letters that are never fillers show every cell a word left behind. They are
+// drawn at random, none inside another, so the generator rarely has to draw again.
 Stato non_filler_list() {
     Stato s;
     const std::string letters = "AJKWXY";
+    unsigned seed = 12345;
     for (int k = 1; k <= 144; ++k) {
-        int len = (k - 1) / 16 + 4;
-        int code = (k - 1) % 16;
-        std::string word;
-        for (int i = 0; i < len; ++i, code /= 6) word += letters[code % 6];
-        s.PAR[k] = word;
+        int n = (k - 1) / 16 + 4;
+        do {
+            s.PAR[k].clear();
+            for (int i = 0; i < n; ++i) {
+                seed = seed * 1103515245u + 12345u;
+                s.PAR[k] += letters[(seed >> 16) % 6];
+            }
+        } while (!nested_words(s, k).empty());
     }
     s.TIPO2 = 1;
     return s;
@@ -187,6 +229,73 @@ TEST(Generator, EqualTextsInABlockAreDrawnAgain) {
         make_puzzle(s, w.con);
         EXPECT_EQ(std::set<std::string>({s.PAR2[1], s.PAR2[2]}),
                   std::set<std::string>({"AAAA", "JJJJ"}));
+    }
+}
+
+// Taking BUCH from inside BUCHHANDLUNG would lock the list: no puzzle holds both, and
+// each still comes into puzzles with other words.
+TEST(Generator, AWordInsideAnotherOfItsListNeverMakesAPuzzleThatLocks) {
+    TestWorld w;
+    w.put_data_file("parole3.dt");
+    Stato s;
+    s.TIPO2 = 3;
+    LEGPARTEDSPA(s, w.con, "parole3.dt");
+    s.PAR[4] = "BUCH";
+    s.PAR[72] = "BUCHHANDLUNG";
+    int buch = 0, handlung = 0;
+    for (int seed = 0; seed < 600 && !HasFailure(); ++seed) {
+        LEGINIZ(s);
+        w.con.randomize(seed);
+        WordPlace where[19];
+        make_puzzle(s, w.con, where);
+        check_puzzle(s, where);
+        expect_one_place_each(s);
+        bool has_buch = s.PAR2[1] == "BUCH" || s.PAR2[2] == "BUCH";
+        bool has_handlung = s.PAR2[17] == "BUCHHANDLUNG" || s.PAR2[18] == "BUCHHANDLUNG";
+        EXPECT_FALSE(has_buch && has_handlung) << "seed " << seed;
+        buch += has_buch;
+        handlung += has_handlung;
+    }
+    EXPECT_GT(buch, 50);
+    EXPECT_GT(handlung, 50);
+}
+
+// Chance copies across words and filler: numbers meet them in about half of all first
+// draws. What is drawn again still follows the seed.
+TEST(Generator, NumbersReadInOnePlaceAndTheSameSeedGivesTheSamePuzzle) {
+    TestWorld w;
+    Stato s, again;
+    s.TIPO2 = again.TIPO2 = 6;
+    for (int seed = 0; seed < 300 && !HasFailure(); ++seed) {
+        LEGINIZ(s);
+        w.con.randomize(seed);
+        make_puzzle(s, w.con);
+        expect_one_place_each(s);
+        LEGINIZ(again);
+        w.con.randomize(seed);
+        make_puzzle(again, w.con);
+        for (int r = 1; r <= 19; ++r) {
+            for (int c = 1; c <= 17; ++c) ASSERT_EQ(s.RI[r][c], again.RI[r][c]) << "seed " << seed;
+        }
+    }
+}
+
+TEST(Generator, AListWhoseWordsAlwaysNestStopsInsteadOfHanging) {
+    for (std::string list : {"", "parole.dt"}) {
+        TestWorld w;
+        Stato s = non_filler_list();
+        for (int k = 1; k <= 16; ++k) s.PAR[k] = k == 16 ? "JJJJ" : "AAAA";
+        for (int k = 17; k <= 32; ++k) s.PAR[k] = k == 32 ? "JJJJJ" : "AAAAA";
+        LEGINIZ(s);
+        w.keys("x");
+        try {
+            make_puzzle(s, w.con, nullptr, list);
+            FAIL() << "no stop";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.message,
+                      list.empty() ? "Cannot make a puzzle where every word reads in one place only"
+                                   : "Bad word list parole.dt: too many words stand in others");
+        }
     }
 }
 

@@ -1,4 +1,6 @@
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "console/text.h"
@@ -14,6 +16,22 @@ constexpr unsigned char kConversion[9][2] = {
     {0xD6, 0x99}, {0xC4, 0x8E}, {0xD3, 0xA2}, {0xC1, 0xA0}, {0xD1, 0xA5},
     {0xC9, 0x90}, {0xCD, 0xA1}, {0xC0, 0x85}, {0xC7, 0x80},
 };
+
+// The nine replacements of SOSTIT applied in order to every byte, once: a word is then
+// converted in one pass. Built from kConversion, so the result is the same as nine SOSTITs.
+struct ConversionTable {
+    unsigned char to[256];
+    constexpr ConversionTable() : to() {
+        for (int b = 0; b < 256; ++b) {
+            unsigned char ch = static_cast<unsigned char>(b);
+            for (const auto& pair : kConversion) {
+                if (ch == pair[0]) ch = pair[1];
+            }
+            to[b] = ch;
+        }
+    }
+};
+constexpr ConversionTable kTable;
 
 bool is_word_letter(unsigned char ch) {
     if (ch >= 'A' && ch <= 'Z') return true;
@@ -49,9 +67,8 @@ void LEGPARTEDSPA(Stato& s, Console& con, const std::string& LISTA) {
     for (int k = 1; k <= 69; k += 4) {
         for (int i = 0; i < 4; ++i) s.PAR[k + i] = con.input_text();
         for (int i = 0; i < 4; ++i) {
-            std::string PARO = s.PAR[k + i];
-            for (const auto& pair : kConversion) SOSTIT(PARO, chr(pair[0]), chr(pair[1]));
-            s.PAR[k + i] = PARO;
+            for (char& c : s.PAR[k + i])
+                c = static_cast<char>(kTable.to[static_cast<unsigned char>(c)]);
         }
     }
     con.close_file();
@@ -96,6 +113,24 @@ void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int
             }
         }
     }
+}
+
+std::vector<std::pair<int, int>> nested_words(const Stato& s, int size) {
+    std::vector<std::pair<int, int>> out;
+    for (int i = 1; i <= size; ++i) {
+        const std::string& word = s.PAR[i];
+        if (word.empty()) continue;
+        std::string backwards(word.rbegin(), word.rend());
+        for (int j = 1; j <= size; ++j) {
+            const std::string& other = s.PAR[j];
+            if (i == j || other.size() < word.size()) continue;
+            if (other.find(word) != std::string::npos ||
+                other.find(backwards) != std::string::npos) {
+                out.emplace_back(i, j);
+            }
+        }
+    }
+    return out;
 }
 
 }  // namespace tp

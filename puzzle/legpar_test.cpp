@@ -14,11 +14,14 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// A valid list: block b holds `block` different words of b + 3 letters.
+// A valid list: block b holds `block` different words of b + 3 letters, a letter of its
+// own (A, B, ...) and then the letter of the block (Q in block 1 up to Y in block 9), so
+// no word stands inside another.
 Words valid_list(int size, int block) {
     Words w;
     for (int k = 0; k < size; ++k) {
-        w.push_back(std::string(static_cast<size_t>(k / block + 4), char('A' + k % block)));
+        w.push_back(char('A' + k % block) +
+                    std::string(static_cast<size_t>(k / block + 3), char('Q' + k / block)));
     }
     return w;
 }
@@ -108,7 +111,7 @@ TEST(WordReaders, SeventyTwoWordFilesConvertAccentedCapitals) {
     for (int k = 73; k <= 144; ++k) s.PAR[k] = "OLD" + std::to_string(k);
     LEGPARTEDSPA(s, w.con, "l.dt");
     for (const Case& c : cases) EXPECT_EQ(s.PAR[c.entry], c.out) << "entry " << c.entry;
-    EXPECT_EQ(s.PAR[4], "DDDD");  // untouched by the table
+    EXPECT_EQ(s.PAR[4], "DQQQ");  // untouched by the table
     EXPECT_EQ(s.PAR[0], "ZERO");
     for (int k = 73; k <= 144; ++k) EXPECT_EQ(s.PAR[k], "OLD" + std::to_string(k));
 
@@ -116,6 +119,29 @@ TEST(WordReaders, SeventyTwoWordFilesConvertAccentedCapitals) {
     words = valid_list(144, 16);
     words[0] = "K\xC4SE";
     EXPECT_EQ(read_with(true, file_of(words, 8))[0], "K\xC4SE");
+}
+
+// The reader converts a word in one pass; it must give what the nine SOSTITs in the
+// order of the table give, for every byte a word can hold.
+TEST(WordReaders, OnePassConversionEqualsTheNineReplacementsInOrder) {
+    const char* const from_to[9][2] = {{"\xD6", "\x99"}, {"\xC4", "\x8E"}, {"\xD3", "\xA2"},
+                                       {"\xC1", "\xA0"}, {"\xD1", "\xA5"}, {"\xC9", "\x90"},
+                                       {"\xCD", "\xA1"}, {"\xC0", "\x85"}, {"\xC7", "\x80"}};
+    Words words = valid_list(72, 8);
+    std::string bytes;
+    for (int b = 33; b < 256; ++b) {
+        if (b != '"' && b != ',') bytes += static_cast<char>(b);
+    }
+    for (size_t k = 0; k * 4 < bytes.size(); ++k) words[k] = "A" + bytes.substr(k * 4, 4);
+    TestWorld w;
+    w.put_file("l.dt", file_of(words, 4));
+    Stato s;
+    LEGPARTEDSPA(s, w.con, "l.dt");
+    for (int k = 1; k <= 72; ++k) {
+        std::string want = words[k - 1];
+        for (const auto& pair : from_to) SOSTIT(want, pair[0], pair[1]);
+        EXPECT_EQ(s.PAR[k], want) << "entry " << k;
+    }
 }
 
 TEST(WordReaders, Sostit) {
@@ -191,8 +217,8 @@ TEST(WordListCheck, DamagedListsStopTheGameNamingFileEntryAndFault) {
         {2, 17, "AB DE",
          "Bad word list parole2.dt: word 17 \"AB DE\" holds a character (code 32) that is not a "
          "capital letter"},
-        {5, 8, "BBBB", "Bad word list parole5.dt: word 8 \"BBBB\" repeats word 2 of its block"},
-        {1, 32, "AAAAA", "Bad word list parole.dt: word 32 \"AAAAA\" repeats word 17 of its block"},
+        {5, 8, "BQQQ", "Bad word list parole5.dt: word 8 \"BQQQ\" repeats word 2 of its block"},
+        {1, 32, "ARRRR", "Bad word list parole.dt: word 32 \"ARRRR\" repeats word 17 of its block"},
     };
     const char* names[] = {"", "parole.dt", "parole2.dt", "parole3.dt", "parole4.dt", "parole5.dt"};
     for (const Case& c : cases) {
@@ -220,6 +246,28 @@ TEST(WordListCheck, AcceptsConvertedCapitalsAndLooksOnlyAtTheListRead) {
     s.TIPO2 = 4;
     EXPECT_EQ(stop_message(w, [&] { CASO(s, w.con); }), "");
     EXPECT_EQ(s.PAR[9], "\xA5\x90\xA1\x85\x80");
+}
+
+TEST(WordListCheck, FindsWordsThatStandInsideOthersForwardsOrBackwards) {
+    using Pairs = std::vector<std::pair<int, int>>;
+    struct Case {
+        std::vector<std::pair<int, std::string>> put;  // entries changed in the clean list
+        Pairs pairs;
+    } cases[] = {
+        {{}, {}},
+        {{{72, "BUCHHANDLUNG"}}, {}},
+        {{{4, "BUCH"}, {72, "BUCHHANDLUNG"}}, {{4, 72}}},
+        {{{4, "HCUB"}, {72, "BUCHHANDLUNG"}}, {{4, 72}}},  // backwards
+        {{{1, "LUNG"}, {9, "HANDL"}, {72, "BUCHHANDLUNG"}}, {{1, 72}, {9, 72}}},
+        {{{1, "ROMA"}, {2, "AMOR"}}, {{1, 2}, {2, 1}}},  // one the other read backwards
+    };
+    for (const Case& c : cases) {
+        Stato s;
+        Words words = valid_list(72, 8);
+        for (const auto& [k, word] : c.put) words[k - 1] = word;
+        for (int k = 1; k <= 72; ++k) s.PAR[k] = words[k - 1];
+        EXPECT_EQ(nested_words(s, 72), c.pairs) << testing::PrintToString(c.put);
+    }
 }
 
 TEST(DeliveredWordFiles, ReadCleanAndMeetTheListRules) {
@@ -261,6 +309,11 @@ TEST(DeliveredWordFiles, ReadCleanAndMeetTheListRules) {
         EXPECT_EQ(
             stop_message(w, [&] { check_word_list(s, w.con, name, big ? 144 : 72, big ? 16 : 8); }),
             "");
+        // No word stands inside another, forwards or backwards: each pair would read twice.
+        for (auto [i, j] : nested_words(s, big ? 144 : 72)) {
+            ADD_FAILURE() << "word " << i << " \"" << s.PAR[i] << "\" stands in word " << j << " \""
+                          << s.PAR[j] << "\"";
+        }
     }
 }
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The game in a real terminal and with real sound, driven as a player drives it.
 
-Each scenario starts the game binary in its own tmux server (a private socket, an
-80x25 window, a fresh game folder made from data/), sends real key sequences, and
+Each scenario starts the game binary in its own tmux server (a private socket in its
+scratch folder, removed with it, an 80x25 window, a fresh game folder made from data/), sends real key sequences, and
 reads the screen back with its colours from capture-pane. The default sound device
 is routed to a WAV file through ALSA's file plugin over the null device, so the
 tones can be checked from outside.
@@ -175,10 +175,12 @@ class Game:
         self.suite = suite
         self.dir = tempfile.mkdtemp(prefix="tp-e2e-%s-" % name)
         self.folder = os.path.join(self.dir, "game")
-        self.socket = "tp-e2e-%d-%s" % (os.getpid(), name)
+        # The server's socket lives and goes with the scratch folder.
+        self.socket = os.path.join(self.dir, "tmux.sock")
         self.cols, self.rows = cols, rows
         self.sound = os.path.join(self.dir, "sound.wav")
         self.sound_device = True  # False: a default device that cannot be opened
+        self.env = ""  # more VAR=value words for the game's environment
         self.conf = os.path.join(self.dir, "tmux.conf")
         data = os.path.join(suite.source, "data")
         shutil.copytree(data, self.folder)
@@ -195,7 +197,7 @@ class Game:
             return f.read()
 
     def tmux(self, *args, check=True):
-        r = subprocess.run(["tmux", "-L", self.socket, "-f", self.conf] + list(args),
+        r = subprocess.run(["tmux", "-S", self.socket, "-f", self.conf] + list(args),
                            capture_output=True, text=True)
         if check and r.returncode != 0:
             raise Failure("tmux %s: %s" % (" ".join(args), r.stderr.strip()))
@@ -221,13 +223,13 @@ class Game:
                     "before=$(stty -g)\n"
                     "cd '%s' || exit 99\n"
                     "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ALSA_CONFIG_PATH='%s' "
-                    "ASAN_OPTIONS=detect_leaks=0 '%s' 2>'%s/stderr.txt'\n"
+                    "ASAN_OPTIONS=detect_leaks=0 %s '%s' 2>'%s/stderr.txt'\n"
                     "st=$?\n"
                     "[ \"$before\" = \"$(stty -g)\" ] && echo > '%s/tty-same'\n"
                     "echo $st > '%s/status.tmp' && mv '%s/status.tmp' '%s/status.txt'\n"
                     "exec sleep 300\n"
-                    % (self.folder, asound, self.suite.binary, self.dir, self.dir, self.dir,
-                       self.dir, self.dir))
+                    % (self.folder, asound, self.env, self.suite.binary, self.dir, self.dir,
+                       self.dir, self.dir, self.dir))
         self.tmux("new-session", "-d", "-s", "e2e", "-x", str(self.cols), "-y", str(self.rows),
                   "sh", run)
 
@@ -723,12 +725,17 @@ def scenario_missing_word_file(suite):
     time.sleep(0.3)
     expect(g.status() is None, "the game ended before a key was pressed", s)
     g.keys("x")
+    expect_stopped(g, "after a file error", "File not found", "parole.dt")
+
+
+def expect_stopped(g, what, *texts):
+    """The game ends with a non-zero status, the terminal restored and the texts on
+    standard error."""
     st = g.wait_exit()
-    expect(st not in (None, 0), "exit status %s after a file error" % st)
+    expect(st not in (None, 0), "exit status %s %s" % (st, what))
     g.expect_restored()
     err = g.stderr()
-    expect("File not found" in err and "parole.dt" in err,
-           "standard error should name the error and the file: %r" % err)
+    expect(all(t in err for t in texts), "standard error should hold %s: %r" % (texts, err))
 
 
 def scenario_resize(suite):
@@ -773,6 +780,32 @@ def scenario_resize(suite):
     expect(g.wait_exit() == 0, "exit status after Esc")
 
 
+def scenario_small_window_exit(suite):
+    """Ctrl+C while the window is too small: the 80-column screen is not written into the
+    narrow terminal, which is left clean."""
+    g = suite.game("smallexit")
+    g.start()
+    to_search_type(g)
+    g.tmux("resize-window", "-t", "e2e", "-x", "60", "-y", "20")
+    g.rows, g.cols = 20, 60
+    g.wait_for("the enlarge message", lambda s: any(
+        "Allarga la finestra" in s.row(r) for r in range(1, 21)))
+    g.keys("C-c")
+    st = g.wait_exit(timeout=2)
+    expect(st == 128 + signal.SIGINT, "exit status %s after Ctrl+C" % st)
+    g.expect_restored()
+    s = g.screen()
+    expect(s.blank(), "the terminal should be left clean", s)
+
+
+def scenario_dumb_terminal(suite):
+    """A terminal without cursor addressing is refused at once, with a message."""
+    g = suite.game("dumb")
+    g.env = "TERM=dumb"
+    g.start()
+    expect_stopped(g, "with TERM=dumb", "TERM=dumb", "non sa posizionare il cursore")
+
+
 def scenario_ctrl_c(suite):
     """Ctrl+C leaves at once with the terminal restored."""
     g = suite.game("ctrlc")
@@ -793,6 +826,8 @@ SCENARIOS = [
     scenario_title_exit,
     scenario_missing_word_file,
     scenario_resize,
+    scenario_small_window_exit,
+    scenario_dumb_terminal,
     scenario_ctrl_c,
 ]
 

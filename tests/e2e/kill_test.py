@@ -18,7 +18,8 @@ the flag only), the key prompt, a non-zero status after a key, the old saved gam
 
 Usage: kill_test.py BINARY SOURCE_DIR [--trials N] [--jobs J] [--seed S]
                     [--kinds game,settings,records] [--no-disk-full]
-Exit status 0 when all passed, 1 on a failure, 77 when nothing could run.
+Exit status 0 when all passed, 1 on a failure, 77 when a part could not run (the
+disk-full checks as a user who cannot mount a tmpfs) and the rest passed.
 """
 
 import argparse
@@ -36,6 +37,11 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import e2e  # noqa: E402
 from e2e import Failure, expect  # noqa: E402
+
+
+class Skip(Exception):
+    """A check that cannot run here."""
+
 
 KINDS = ("game", "settings", "records")
 FILES = {
@@ -94,7 +100,7 @@ def new_version(name, data):
 
 def send_now(g, key):
     """Sends a key without waiting for the tmux client to finish."""
-    return subprocess.Popen(["tmux", "-L", g.socket, "-f", g.conf, "send-keys", "-t", "e2e",
+    return subprocess.Popen(["tmux", "-S", g.socket, "-f", g.conf, "send-keys", "-t", "e2e",
                              key], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
 
@@ -255,7 +261,7 @@ def disk_full(suite, case):
     fails. Case "flag": one page free and the old salva.dt kept alive by a second link,
     so the saved game takes that page and the flag's rewrite finds none."""
     if os.geteuid() != 0:
-        raise e2e.Skip("not running as root: no tmpfs can be mounted")
+        raise Skip("not running as root: no tmpfs can be mounted")
     g = new_game(suite, "diskfull-" + case)
     mounted = False
     try:
@@ -265,7 +271,7 @@ def disk_full(suite, case):
         r = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=128k,mode=0755", "tmpfs",
                             g.folder], capture_output=True, text=True)
         if r.returncode != 0:
-            raise e2e.Skip("cannot mount a tmpfs: %s" % r.stderr.strip())
+            raise Skip("cannot mount a tmpfs: %s" % r.stderr.strip())
         mounted = True
         for n, data in seeded.items():
             g.put_file(n, data)
@@ -341,6 +347,7 @@ def main(argv):
     rng = random.Random(seed)
     began = time.monotonic()
     failed = 0
+    skipped = []
 
     # Calibration (how long from the key to the last file replaced, per kind) and the
     # disk-full cases, side by side.
@@ -349,7 +356,8 @@ def main(argv):
         try:
             disk_full(suite, case)
             return "PASS disk_full_%s (%.1f s)" % (case, time.monotonic() - t), 0
-        except e2e.Skip as e:
+        except Skip as e:
+            skipped.append(case)
             return "SKIP disk_full_%s: %s" % (case, e), 0
         except Failure as e:
             return "FAIL disk_full_%s: %s" % (case, e), 1
@@ -419,8 +427,15 @@ def main(argv):
             failed += 1
     print("kill trials: %.1f s" % (time.monotonic() - began))
 
-    print("%s in %.1f s" % ("FAILED" if failed else "all passed", time.monotonic() - began))
-    return 1 if failed else 0
+    if failed:
+        print("FAILED in %.1f s" % (time.monotonic() - began))
+        return 1
+    if skipped:
+        print("kill trials passed, disk-full checks skipped (%s) in %.1f s" % (
+            ", ".join(skipped), time.monotonic() - began))
+        return e2e.SKIP
+    print("all passed in %.1f s" % (time.monotonic() - began))
+    return 0
 
 
 if __name__ == "__main__":
