@@ -15,14 +15,17 @@ namespace tp {
 
 namespace {
 
-// Never more frames than a terminal shows.
-constexpr double kFlushInterval = 1.0 / 60;
+// A terminal's frame. The animations step at most once a frame, so the frames they
+// send before their sleeps are that far apart; one that would follow the last closer
+// than half a frame waits. A terminal that is behind is tried again once a frame.
+constexpr double kFrame = 1.0 / 60;
+constexpr double kMinGap = kFrame / 2;
 // While samples wait for room in the device, look again this often.
 constexpr double kRefill = 0.01;
-
-}  // namespace
-
-namespace {
+// A poll that found no input holds this long for the reads that follow it.
+constexpr double kRecheck = 0.001;
+// A screen changed by a loop that polls without sleeping goes out this often.
+constexpr double kPollingFrame = 0.1;
 
 // A mouse event at the terminal's cells, moved to the game's screen: 0 off it.
 void to_screen(MouseEvent& e, int row_offset, int col_offset) {
@@ -69,17 +72,29 @@ double RealBackend::wall_seconds() {
 }
 
 void RealBackend::read_input() {
-    std::string bytes = terminal_.read_bytes();
-    if (!bytes.empty()) {
-        feed(bytes);
-    } else {
+    // A poll within the last moment found nothing: no need to ask again yet.
+    if (now() - input_checked_ < kRecheck) {
         decoder_.tick(now() * 1000, decoded_);
         queue_decoded();
+        return;
     }
+    struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
+    take_polled(fds, poll(fds, 2, 0));
 }
 
-void RealBackend::feed(const std::string& bytes) {
-    decoder_.feed(bytes, now() * 1000, decoded_);
+void RealBackend::take_polled(const struct pollfd fds[2], int n) {
+    if (n > 0 && (fds[1].revents & POLLIN)) terminal_.handle_signals();
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        throw ProgramExit{129, ""};  // the terminal went away
+    }
+    if (n > 0 && (fds[0].revents & POLLIN)) {
+        std::string bytes = terminal_.read_bytes();
+        if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
+        decoder_.feed(bytes, now() * 1000, decoded_);
+    } else {
+        if (n >= 0) input_checked_ = now();
+        decoder_.tick(now() * 1000, decoded_);
+    }
     queue_decoded();
 }
 
@@ -96,6 +111,7 @@ void RealBackend::queue_decoded() {
 }
 
 void RealBackend::take_keys(std::deque<char>& queue) {
+    if (!typed_.empty()) key_since_flush_ = true;
     while (!typed_.empty()) {
         QueuedKey k = typed_.pop();
         std::string code = k.is_mouse ? mouse_code(k.mouse) : k.code;
@@ -109,32 +125,41 @@ void RealBackend::collect_keys(std::deque<char>& queue) {
     take_keys(queue);
 }
 
-void RealBackend::flush_now() {
-    if (terminal_.dirty()) {
-        terminal_.flush();
-        last_flush_ = now();
+double RealBackend::send_frame(Send how) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    double t = now();
+    if (terminal_.backed_up()) {
+        if (how == Send::polling) return t + kFrame;  // tried again when the game sleeps
+        terminal_.flush();  // the rest of the last frame, then the latest state
+        if (terminal_.backed_up()) return t + kFrame;
+        if (!terminal_.dirty()) return kNever;
+        how = Send::now;  // the terminal waited long enough
     }
-}
-
-double RealBackend::flush_due() {
-    if (!terminal_.dirty()) return std::numeric_limits<double>::infinity();
-    double due = last_flush_ + kFlushInterval;
-    if (now() >= due) {
-        flush_now();
-        return std::numeric_limits<double>::infinity();
+    if (!terminal_.dirty()) return kNever;
+    if (how == Send::polling && !key_since_flush_ && t - last_sleep_ < kPollingFrame) {
+        return kNever;  // what the loop draws goes out when it sleeps
     }
-    return due;
+    if (how == Send::waiting && !key_since_flush_ && t - last_flush_ < kMinGap) {
+        return last_flush_ + kMinGap;
+    }
+    terminal_.flush();
+    last_flush_ = t;
+    key_since_flush_ = false;
+    return terminal_.backed_up() ? t + kFrame : kNever;
 }
 
 void RealBackend::present(const Screen& screen) {
     terminal_.handle_signals();
     terminal_.draw(screen);
-    if (terminal_.dirty() && now() - last_flush_ >= kFlushInterval) flush_now();
+    // The first frame of a new screen goes at once.
+    bool fresh = screen.clears() != clears_;
+    clears_ = screen.clears();
+    send_frame(fresh ? Send::now : Send::polling);
 }
 
 void RealBackend::sleep_once(double until) {
-    // A screen changed too soon after the last frame goes out when its frame is due.
-    double wake = std::min(until, flush_due());
+    // What is on the screen goes out before the sleep, or when its frame is due.
+    double wake = std::min(until, send_frame(Send::waiting));
     double t = now();
     double esc = decoder_.deadline();
     if (esc >= 0) wake = std::min(wake, esc / 1000);
@@ -148,20 +173,9 @@ void RealBackend::sleep_once(double until) {
     }
     struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
     int n = ppoll(fds, 2, timeout, nullptr);
-    if (n > 0 && (fds[1].revents & POLLIN)) terminal_.handle_signals();
-    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        throw ProgramExit{129, ""};  // the terminal went away
-    }
-    if (n > 0 && (fds[0].revents & POLLIN)) {
-        std::string bytes = terminal_.read_bytes();
-        if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
-        feed(bytes);
-    } else {
-        decoder_.tick(now() * 1000, decoded_);
-        queue_decoded();
-    }
+    last_sleep_ = now();
+    take_polled(fds, n);
     terminal_.handle_signals();
-    flush_due();
 }
 
 void RealBackend::wait(double until, std::deque<char>& queue) {
@@ -186,7 +200,7 @@ void RealBackend::sound(int freq, double seconds) {
     if (!sound_tried_) {
         // Opened on the first tone, after the screen so far is out.
         sound_tried_ = true;
-        flush_now();
+        send_frame(Send::now);
         sound_.open();
     }
     // The time is ours, not the device's: a null or file device takes samples at once.

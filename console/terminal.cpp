@@ -12,13 +12,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
+#include <memory>
 #include <stdexcept>
+#include <unordered_map>
 
 #include "console/exit.h"
 #include "console/glyphs.h"
@@ -40,6 +44,7 @@ struct termios g_saved_tty;
 bool g_saved_ok = false;
 char g_emergency[256];
 size_t g_emergency_len = 0;
+int g_out_fd = 1;  // where the game's frames go
 
 // Signals the game answers in order: on the next pass (or, when it does not come
 // back in time, from the handler).
@@ -62,11 +67,12 @@ long monotonic_ms() {
 // Writes what the terminal takes within a short deadline, never blocking: the
 // descriptor is shared with the shell, so its flags are put back afterwards.
 void write_within_deadline(const char* p, size_t n) {
-    int flags = fcntl(1, F_GETFL);
-    if (flags >= 0) fcntl(1, F_SETFL, flags | O_NONBLOCK);
+    int fd = g_out_fd;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
     long end = monotonic_ms() + kEmergencyWriteMs;
     while (n > 0) {
-        ssize_t w = ::write(1, p, n);
+        ssize_t w = ::write(fd, p, n);
         if (w > 0) {
             p += w;
             n -= static_cast<size_t>(w);
@@ -75,13 +81,13 @@ void write_within_deadline(const char* p, size_t n) {
         if (w < 0 && errno == EINTR) continue;
         long left = end - monotonic_ms();
         if (w < 0 && errno == EAGAIN && left > 0) {
-            struct pollfd pfd = {1, POLLOUT, 0};
+            struct pollfd pfd = {fd, POLLOUT, 0};
             poll(&pfd, 1, static_cast<int>(left));
             continue;
         }
         break;
     }
-    if (flags >= 0) fcntl(1, F_SETFL, flags);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags);
 }
 
 void arm_timer(long micros) {
@@ -186,18 +192,6 @@ void stop_here() {
     sigaction(SIGTSTP, &ours, nullptr);
 }
 
-void write_all(const std::string& text) {
-    const char* p = text.data();
-    size_t n = text.size();
-    while (n > 0) {
-        ssize_t w = ::write(1, p, n);
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return;
-        p += w;
-        n -= static_cast<size_t>(w);
-    }
-}
-
 // Mouse reporting: buttons, drags, in the SGR form.
 const char* const kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
 const char* const kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
@@ -211,40 +205,116 @@ bool real_string(const char* s) { return s && s != reinterpret_cast<char*>(-1) &
 
 bool blank(const Cell& c) { return (c.ch == ' ' || c.ch == 0) && (c.bg & 7) == 0; }
 
-}  // namespace
-
-std::string cells_as_ansi(const CellGrid& cells, int rows) {
+// Terminfo strings may ask for padding ("$<5>"); a terminal emulator needs none, and
+// sending it would mean sleeping or filler bytes.
+std::string unpadded(const char* s) {
     std::string out;
-    for (int r = 0; r < rows && r < kRows; ++r) {
-        int last = kCols - 1;
-        while (last >= 0 && blank(cells[r][last])) --last;
-        int prev_fg = -1, prev_bg = -1;
-        for (int c = 0; c <= last; ++c) {
-            const Cell& cell = cells[r][c];
-            if (cell.fg != prev_fg || (cell.bg & 7) != prev_bg) {
-                TermColour tc = map_colour(cell.fg, cell.bg, 16);
-                out += "\x1b[0;";
-                out += std::to_string(tc.fg < 8 ? 30 + tc.fg : 90 + tc.fg - 8);
-                out += ";" + std::to_string(40 + tc.bg);
-                if (tc.blink) out += ";5";
-                out += "m";
-                prev_fg = cell.fg;
-                prev_bg = cell.bg & 7;
+    if (!real_string(s)) return out;
+    for (const char* p = s; *p; ++p) {
+        if (p[0] == '$' && p[1] == '<') {
+            const char* close = std::strchr(p, '>');
+            if (close) {
+                p = close;
+                continue;
             }
-            out += utf8(cp437_to_unicode(cell.ch));
         }
-        if (last >= 0) out += "\x1b[0m";
-        out += "\r\n";
+        out += *p;
     }
     return out;
+}
+
+std::string cap(const char* name) { return unpadded(tigetstr(name)); }
+
+bool flag(const char* name) { return tigetflag(name) > 0; }
+
+TermCaps terminfo_caps() {
+    TermCaps c;
+    std::string cup = cap("cup"), setaf = cap("setaf"), setab = cap("setab");
+    // Formatted once each: a frame asks for the same few again and again.
+    if (!cup.empty()) {
+        auto seen = std::make_shared<std::unordered_map<int, std::string>>();
+        c.cup = [cup, seen](int row, int col) {
+            auto [it, fresh] = seen->try_emplace(row * 4096 + col);
+            if (fresh) it->second = unpadded(tiparm(cup.c_str(), row, col));
+            return it->second;
+        };
+    }
+    int colours = tigetnum("colors");
+    if (!setaf.empty() && !setab.empty() && colours >= 8) {
+        c.colors = colours >= 16 ? 16 : 8;
+        auto fg = std::make_shared<std::array<std::string, 16>>();
+        auto bg = std::make_shared<std::array<std::string, 16>>();
+        for (int n = 0; n < c.colors; ++n) {
+            (*fg)[n] = unpadded(tiparm(setaf.c_str(), n));
+            (*bg)[n] = unpadded(tiparm(setab.c_str(), n));
+        }
+        c.setaf = [fg](int n) { return (*fg)[n & 15]; };
+        c.setab = [bg](int n) { return (*bg)[n & 15]; };
+    }
+    c.sgr0 = cap("sgr0");
+    c.op = cap("op");
+    c.bold = cap("bold");
+    c.dim = cap("dim");
+    c.blink = cap("blink");
+    c.rev = cap("rev");
+    c.smul = cap("smul");
+    c.smacs = cap("smacs");
+    c.rmacs = cap("rmacs");
+    c.civis = cap("civis");
+    c.cnorm = cap("cnorm");
+    c.clear = cap("clear");
+    c.el = cap("el");
+    c.bce = flag("bce");
+    c.last_cell_scrolls = flag("am") && !flag("xenl");
+    return c;
+}
+
+}  // namespace
+
+GlyphTable locale_glyphs(bool utf8_locale, const std::string& acsc) {
+    if (utf8_locale) return utf8_glyphs();
+    GlyphTable t;
+    for (int b = 0; b < 256; ++b) {
+        char32_t cp = cp437_to_unicode(static_cast<uint8_t>(b));
+        Glyph& g = t[b];
+        if (cp < 0x7F) {
+            g.bytes = std::string(1, static_cast<char>(cp));
+            continue;
+        }
+        char buf[MB_LEN_MAX];
+        std::mbstate_t st{};
+        size_t n = std::wcrtomb(buf, static_cast<wchar_t>(cp), &st);
+        bool ok = n != static_cast<size_t>(-1) && n > 0;
+        for (size_t i = 0; ok && i < n; ++i) {
+            auto u = static_cast<unsigned char>(buf[i]);
+            ok = u >= 0x20 && u != 0x7F && !(u >= 0x80 && u < 0xA0);
+        }
+        if (ok) {
+            g.bytes.assign(buf, n);
+            continue;
+        }
+        char letter = acs_letter(cp);
+        size_t at = std::string::npos;
+        for (size_t i = 0; letter && i + 1 < acsc.size(); i += 2) {
+            if (acsc[i] == letter) at = i;
+        }
+        auto mapped = at == std::string::npos ? 0 : static_cast<unsigned char>(acsc[at + 1]);
+        if (mapped >= 0x20 && mapped < 0x7F) {
+            g.bytes = std::string(1, static_cast<char>(mapped));
+            g.acs = true;
+        } else {
+            g.bytes = std::string(1, ascii_fallback(cp));
+        }
+    }
+    return t;
 }
 
 Terminal::Terminal(bool want_mouse) {
     if (!isatty(0) || !isatty(1)) {
         throw std::runtime_error("va avviato in un terminale");
     }
+    // The player's locale says how characters reach the terminal.
     std::setlocale(LC_ALL, "");
-    if (!is_utf8_locale()) std::setlocale(LC_CTYPE, "C.UTF-8");
     g_saved_ok = tcgetattr(0, &g_saved_tty) == 0;
 
     // Our handlers go in before curses starts, so curses leaves these signals to us.
@@ -294,29 +364,23 @@ Terminal::Terminal(bool want_mouse) {
     }
     def_prog_mode();
 
-    if (has_colors() && start_color() == OK) {
-        if (COLORS >= 16 && COLOR_PAIRS >= 128) {
-            colors_ = 16;
-        } else if (COLORS >= 8 && COLOR_PAIRS >= 64) {
-            colors_ = 8;
-        }
-        for (int fg = 0; colors_ && fg < 16; ++fg) {
-            for (int bg = 0; bg < 8; ++bg) {
-                TermColour tc = map_colour(fg, bg, colors_);
-                int pair = colour_pair(tc);
-                if (pair != 0) {
-                    init_pair(static_cast<short>(pair), static_cast<short>(tc.fg),
-                              static_cast<short>(tc.bg));
-                }
-            }
+    curs_set(0);
+    has_alternate_ = real_string(tigetstr("rmcup"));
+    TermCaps caps = terminfo_caps();
+    frame_ = std::make_unique<FrameOut>(caps, locale_glyphs(is_utf8_locale(), cap("acsc")));
+    // Frames go out through a file description of our own, so that writing without
+    // blocking leaves the shell's standard output as it was.
+    if (const char* tty = ttyname(1)) {
+        int fd = ::open(tty, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            out_fd_ = fd;
+            own_out_fd_ = true;
         }
     }
-    curs_set(0);
-    cursor_state_ = 0;
-    has_alternate_ = real_string(tigetstr("rmcup"));
 
+    g_out_fd = out_fd_;
     mouse_ = want_mouse && real_string(tigetstr("kmous"));
-    if (mouse_) write_all(kMouseOn);
+    if (mouse_) modes_ = kMouseOn;  // goes out with the first frame
 
     // CAN first: it ends any escape sequence the signal may have cut in two.
     std::string emergency = "\x18\x1b[0m\x1b[?25h";
@@ -325,7 +389,8 @@ Terminal::Terminal(bool want_mouse) {
     g_emergency_len = std::min(emergency.size(), sizeof g_emergency);
     std::memcpy(g_emergency, emergency.data(), g_emergency_len);
 
-    resize();
+    // The first frame is the game's first screen: nothing goes out before it.
+    resize(false);
 }
 
 Terminal::~Terminal() { restore(); }
@@ -337,10 +402,13 @@ void Terminal::restore(int status) {
     // Should the terminal stop reading, the way out still ends, from the handler.
     g_exit_status = status;
     g_restoring = 1;
-    if (!g_exit_signal) arm_timer(1000000);
+    if (!g_exit_signal) arm_timer(3000000);
     // The final screen is what the player keeps.
-    if (dirty_) flush();
-    if (mouse_) write_all(kMouseOff);
+    if (dirty_) {
+        drain(1.0);
+        flush();
+    }
+    drain(1.0);
     active_ = false;
     int rows = 0;
     for (int r = 0; r < kRows; ++r) {
@@ -351,6 +419,8 @@ void Terminal::restore(int status) {
     if (cur_visible_) rows = std::max(rows, std::clamp(cur_row_, 1, kRows));
     int lines = LINES;
     int below = off_row_ + rows;  // the terminal row after the last one in use
+    send(std::string(mouse_ ? kMouseOff : "") + frame_->leave());
+    drain(0.2);
     curs_set(1);
     endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
@@ -363,7 +433,7 @@ void Terminal::restore(int status) {
     } else if (has_alternate_) {
         // The alternate screen is gone with the game: show its last screen again on
         // the normal one, with the shell's prompt after its last row in use.
-        std::string out = "\x1b[H\x1b[2J" + cells_as_ansi(latest_, rows);
+        std::string out = frame_->caps().clear + frame_->as_lines(latest_, rows);
         std::fwrite(out.data(), 1, out.size(), stdout);
     } else if (const char* cup = tigetstr("cup"); real_string(cup)) {
         // The screen stays as it is; the prompt goes below its last row in use, not
@@ -372,6 +442,10 @@ void Terminal::restore(int status) {
         if (below >= lines) std::fputs("\r\n", stdout);
     }
     std::fflush(stdout);
+    if (own_out_fd_) ::close(out_fd_);
+    own_out_fd_ = false;
+    out_fd_ = 1;
+    g_out_fd = 1;
     arm_timer(0);
     g_restoring = 0;
     default_signals();
@@ -382,14 +456,11 @@ void Terminal::draw(const Screen& screen) {
     bool changed =
         screen.cursor_visible() != cur_visible_ ||
         (screen.cursor_visible() && (screen.row() != cur_row_ || screen.col() != cur_col_));
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) {
-            const Cell& cell = screen.at(r + 1, c + 1);
-            if (!(cell == latest_[r][c])) {
-                latest_[r][c] = cell;
-                changed = true;
-            }
-        }
+    // Cells are plain bytes: the whole screen compares as one block.
+    static_assert(sizeof(CellGrid) == kRows * kCols * sizeof(Cell));
+    if (std::memcmp(&latest_, &screen.cells(), sizeof latest_) != 0) {
+        latest_ = screen.cells();
+        changed = true;
     }
     cur_visible_ = screen.cursor_visible();
     cur_row_ = screen.row();
@@ -397,50 +468,52 @@ void Terminal::draw(const Screen& screen) {
     if (changed) dirty_ = true;
 }
 
-void Terminal::put_cell(int row, int col, const Cell& cell) {
-    TermColour tc = map_colour(cell.fg, cell.bg, colors_ >= 16 ? 16 : 8);
-    attr_t attrs = A_NORMAL;
-    short pair = 0;
-    if (colors_) {
-        pair = static_cast<short>(colour_pair(tc));
-        if (tc.bold) attrs |= A_BOLD;
-    } else {
-        if (cell.fg & 8) attrs |= A_BOLD;
-        if ((cell.bg & 7) != 0) attrs |= A_REVERSE;
+bool Terminal::send(const std::string& bytes) {
+    pending_ += bytes;
+    while (!pending_.empty()) {
+        ssize_t n = ::write(out_fd_, pending_.data(), pending_.size());
+        if (n > 0) {
+            pending_.erase(0, static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        // Gone (hung up): nothing will ever take the rest.
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) pending_.clear();
+        break;  // full for now: what is left waits
     }
-    if (tc.blink) attrs |= A_BLINK;
-    wchar_t text[2] = {static_cast<wchar_t>(cp437_to_unicode(cell.ch)), 0};
-    cchar_t cc;
-    setcchar(&cc, text, attrs, pair, nullptr);
-    // The last cell of the window cannot advance the cursor; curses still keeps it.
-    mvwadd_wch(stdscr, off_row_ + row, off_col_ + col, &cc);
+    return pending_.empty();
+}
+
+// Waits up to `seconds` for the terminal to take what is queued.
+void Terminal::drain(double seconds) {
+    int left_ms = static_cast<int>(seconds * 1000);
+    while (!send() && left_ms > 0) {
+        struct pollfd p = {out_fd_, POLLOUT, 0};
+        if (poll(&p, 1, std::min(left_ms, 50)) < 0 && errno != EINTR) break;
+        if (p.revents & (POLLERR | POLLHUP | POLLNVAL)) break;
+        left_ms -= 50;
+    }
 }
 
 void Terminal::flush() {
-    if (!active_) return;
-    dirty_ = false;
-    if (too_small_) return;
-    for (int r = 0; r < kRows; ++r) {
-        for (int c = 0; c < kCols; ++c) {
-            if (!shown_valid_ || !(latest_[r][c] == shown_[r][c])) put_cell(r, c, latest_[r][c]);
-        }
+    if (!active_ || too_small_) {
+        dirty_ = false;
+        return;
     }
+    // The terminal is still busy with the last frame: this one waits and merges with
+    // the next.
+    if (!send()) return;
+    dirty_ = false;
+    CursorState cursor{cur_visible_, cur_row_, cur_col_};
+    std::string out = std::move(modes_);
+    modes_.clear();
+    out += shown_valid_ ? frame_->diff(shown_, latest_, cursor) : frame_->full(latest_, cursor);
+    send(out);
     shown_ = latest_;
     shown_valid_ = true;
-    if (cur_visible_) {
-        wmove(stdscr, off_row_ + std::clamp(cur_row_, 1, kRows) - 1,
-              off_col_ + std::clamp(cur_col_, 1, kCols) - 1);
-    }
-    wnoutrefresh(stdscr);
-    doupdate();
-    int want = cur_visible_ ? 1 : 0;
-    if (want != cursor_state_) {
-        curs_set(want);
-        cursor_state_ = want;
-    }
 }
 
-void Terminal::resize() {
+void Terminal::resize(bool redraw) {
     struct winsize ws {};
     if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
         resize_term(ws.ws_row, ws.ws_col);
@@ -448,26 +521,15 @@ void Terminal::resize() {
     too_small_ = LINES < kRows || COLS < kCols;
     off_row_ = std::max(0, (LINES - kRows) / 2);
     off_col_ = std::max(0, (COLS - kCols) / 2);
-    wattrset(stdscr, A_NORMAL);
-    werase(stdscr);
-    clearok(curscr, TRUE);
+    frame_->place(LINES, COLS, off_row_, off_col_);
     shown_valid_ = false;
     dirty_ = true;
     if (too_small_) {
         char size[64];
         std::snprintf(size, sizeof size, "(ora %dx%d)", COLS, LINES);
         const std::string lines[] = {"Allarga la finestra del terminale", "ad almeno 80x25", size};
-        int top = std::max(0, LINES / 2 - 1);
-        for (int i = 0; i < 3 && top + i < LINES; ++i) {
-            std::string text = lines[i].substr(0, static_cast<size_t>(std::max(0, COLS)));
-            int col = std::max(0, (COLS - static_cast<int>(text.size())) / 2);
-            mvwaddstr(stdscr, top + i, col, text.c_str());
-        }
-        wnoutrefresh(stdscr);
-        doupdate();
-        curs_set(0);
-        cursor_state_ = 0;
-    } else {
+        send(frame_->message(lines, 3));
+    } else if (redraw) {
         flush();
     }
 }
@@ -518,7 +580,9 @@ void Terminal::suspend() {
     }
     // The shell gets the terminal as it was before the game: modes, cursor, the
     // normal screen, no mouse reports.
-    if (mouse_) write_all(kMouseOff);
+    drain(0.2);
+    send(std::string(mouse_ ? kMouseOff : "") + frame_->leave());
+    drain(0.2);
     curs_set(1);
     endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
@@ -532,12 +596,11 @@ void Terminal::suspend() {
 
 void Terminal::take_back() {
     reset_prog_mode();
-    if (mouse_) write_all(kMouseOn);
-    cursor_state_ = -1;
+    // Back on the game's screen, every cell sent again.
+    modes_ = cap("smcup");
+    if (mouse_) modes_ += kMouseOn;
+    pending_.clear();
     resize();
-    int want = cur_visible_ ? 1 : 0;
-    curs_set(want);
-    cursor_state_ = want;
 }
 
 void Terminal::interrupt() { throw ProgramExit{128 + SIGINT, ""}; }

@@ -2,14 +2,13 @@
 // The player's terminal: the virtual screen copied out with ncursesw, raw key bytes
 // in, and the terminal restored on every way out (also on signals).
 
-#include <array>
+#include <memory>
 #include <string>
 
+#include "console/frame_out.h"
 #include "console/screen.h"
 
 namespace tp {
-
-using CellGrid = std::array<std::array<Cell, kCols>, kRows>;
 
 class Terminal {
 public:
@@ -27,9 +26,13 @@ public:
 
     // Takes the screen to show; sent out at the next flush.
     void draw(const Screen& screen);
-    // Sends the cells that changed since the last flush, and the cursor.
+    // Sends the cells that changed since the last flush, and the cursor, in one write.
+    // While the terminal has not taken the last frame, nothing new is sent: the
+    // changes add up, and the next flush sends the latest state of each cell.
     void flush();
     bool dirty() const { return dirty_; }
+    // The terminal has not taken all of the last frame yet.
+    bool backed_up() const { return !pending_.empty(); }
     // The window is below 80x25 and shows the request to enlarge it.
     bool too_small() const { return too_small_; }
 
@@ -51,11 +54,14 @@ public:
     [[noreturn]] void interrupt();
 
 private:
-    void resize();
+    // Takes the window's size; the screen is drawn again at once when `redraw`.
+    void resize(bool redraw = true);
+    // The one way bytes reach the terminal during the game: queued, and written
+    // without ever blocking; false while some are still queued.
+    bool send(const std::string& bytes = "");
+    void drain(double seconds);
     void suspend();
     void take_back();
-    void redraw_all();
-    void put_cell(int row, int col, const Cell& cell);
 
     bool active_ = false;
     bool dirty_ = false;
@@ -64,16 +70,21 @@ private:
     bool has_alternate_ = false;
     bool mouse_ = false;
     double stopped_ = 0;
-    int colors_ = 0;  // 0 without colour support
-    int cursor_state_ = -1;
+    std::string modes_;  // terminal modes to set with the next frame
     int off_row_ = 0, off_col_ = 0;
+    int out_fd_ = 1;
+    bool own_out_fd_ = false;
+    std::string pending_;
+    std::unique_ptr<FrameOut> frame_;
     CellGrid latest_{}, shown_{};
     int cur_row_ = 1, cur_col_ = 1;
     bool cur_visible_ = false;
 };
 
-// The screen as text with colour escapes, rows 1 to `rows`, for the normal screen
-// after the game has left the alternate one.
-std::string cells_as_ansi(const CellGrid& cells, int rows);
+// How the game's characters go out in the current locale: UTF-8 where it is UTF-8;
+// else the locale's own character where it has one, the terminal's line-drawing set
+// (`acsc`, pairs of a VT100 letter and the terminal's byte) for lines and blocks,
+// and the nearest ASCII character for the rest. No byte 0x80-0x9F goes out.
+GlyphTable locale_glyphs(bool utf8_locale, const std::string& acsc);
 
 }  // namespace tp

@@ -4,6 +4,7 @@
 // run in milliseconds; tests read the screen cells, the sounds and the files.
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -41,7 +42,12 @@ public:
     double wall_seconds() override;
     void collect_keys(std::deque<char>& queue) override;
     void wait(double until, std::deque<char>& queue) override;
-    void present(const Screen&) override { ++presents_; }
+    void present(const Screen& screen) override {
+        ++presents_;
+        if (on_present) on_present(screen, clock_);
+    }
+    // Sees every screen the game presents, with the fake time.
+    std::function<void(const Screen&, double)> on_present;
     void sound(int freq, double seconds) override;
     bool hidden() override;
 

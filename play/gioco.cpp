@@ -218,7 +218,8 @@ void play_loop(Partita& g) {
         if (passes > 1) count_off(g, passes - 1);
         double due = g.fine_passo + static_cast<double>(std::max(passes, 1L)) * kPassTime;
         if (!play_pass(g, key)) return;
-        g.subito = !key.empty() || g.ultimo_passo;
+        // A key is answered by its own pass; only a scroll step has a follow-up.
+        g.subito = g.ultimo_passo;
         // Passes keep their steady beat unless a tune or a question held this one.
         double after = con.now();
         g.fine_passo = after > due + kPassTime / 2 ? after : due;

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Installs the Debian packages the build needs, or says how.
-pkgs="cmake g++ make pkg-config libncurses-dev libasound2-dev libgtest-dev tmux python3"
+pkgs="cmake g++ make pkg-config libncurses-dev libasound2-dev libgtest-dev tmux python3 locales"
 missing=""
 for p in $pkgs; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"

@@ -306,13 +306,12 @@ def scenario_sigterm_while_the_terminal_does_not_read(suite):
     server = int(g.info("#{pid}"))
     os.kill(server, signal.SIGSTOP)
     try:
-        end = time.monotonic() + 15
-        while True:
-            with open("/proc/%d/syscall" % pid) as f:
-                if f.read().split()[0] == "1":  # blocked in write(2)
-                    break
-            expect(time.monotonic() < end, "the game never blocked on its output")
-            time.sleep(0.05)
+        # Each SIGWINCH has the whole screen drawn again: sixty of them are far more
+        # than a terminal holds unread.
+        for _ in range(60):
+            os.kill(pid, signal.SIGWINCH)
+            time.sleep(0.03)
+        time.sleep(0.5)
         t0 = time.monotonic()
         os.kill(pid, signal.SIGTERM)
         while os.path.exists("/proc/%d" % pid) and time.monotonic() - t0 < 5:
@@ -383,10 +382,22 @@ SCENARIOS = [
 
 
 def main(argv):
-    if shutil.which("bash") is None:
-        print("SKIPPED: bash is not installed; the end-to-end tests did not run")
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    if shutil.which("tmux") is None or shutil.which("bash") is None:
+        print("SKIPPED: tmux or bash is not installed; the end-to-end tests did not run")
         return e2e.SKIP
-    return e2e.main(argv, SCENARIOS, Suite, __doc__)
+    suite = Suite(argv[1], argv[2])
+    if not os.access(suite.binary, os.X_OK):
+        print("no game binary at %s" % suite.binary)
+        return 1
+    began = time.monotonic()
+    passed, failed = e2e.run_scenarios(suite, SCENARIOS, set(argv[3:]))
+    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
+    if failed:
+        return 1
+    return e2e.SKIP if passed == 0 else 0
 
 
 if __name__ == "__main__":
