@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -26,9 +27,21 @@ constexpr double kRecheck = 0.001;
 // A screen changed by a loop that polls without sleeping goes out this often.
 constexpr double kPollingFrame = 0.1;
 
+// A mouse event at the terminal's cells, moved to the game's screen: 0 off it.
+void to_screen(MouseEvent& e, int row_offset, int col_offset) {
+    auto place = [&](int& r, int& c) {
+        r -= row_offset;
+        c -= col_offset;
+        if (r < 1 || r > kRows || c < 1 || c > kCols) r = c = 0;
+    };
+    place(e.row, e.col);
+    for (auto& [r, c] : e.path) place(r, c);
+}
+
 }  // namespace
 
-RealBackend::RealBackend() = default;
+RealBackend::RealBackend(bool mouse)
+    : terminal_(mouse), decoder_(esc_delay_from(std::getenv("ESCDELAY"))) {}
 
 RealBackend::~RealBackend() { restore(); }
 
@@ -37,15 +50,17 @@ void RealBackend::restore() {
     sound_.close();
 }
 
-void RealBackend::restore(const Screen& last) {
+void RealBackend::restore(const Screen& last, int status) {
     terminal_.draw(last);
-    restore();
+    terminal_.restore(status);
+    sound_.close();
 }
 
+// Time suspended with Ctrl+Z does not count: to the game it is as if it never was.
 double RealBackend::now() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9 - terminal_.stopped_seconds();
 }
 
 double RealBackend::wall_seconds() {
@@ -60,6 +75,7 @@ void RealBackend::read_input() {
     // A poll within the last moment found nothing: no need to ask again yet.
     if (now() - input_checked_ < kRecheck) {
         decoder_.tick(now() * 1000, decoded_);
+        queue_decoded();
         return;
     }
     struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
@@ -79,29 +95,28 @@ void RealBackend::take_polled(const struct pollfd fds[2], int n) {
         if (n >= 0) input_checked_ = now();
         decoder_.tick(now() * 1000, decoded_);
     }
+    queue_decoded();
+}
+
+void RealBackend::queue_decoded() {
+    if (decoded_.empty()) return;
+    for (QueuedKey& k : split_keys(decoded_)) {
+        if (k.code == "\x03") terminal_.interrupt();  // Ctrl+C read as a byte
+        // Keys typed at the request to enlarge the window would act on a screen unseen.
+        if (terminal_.too_small()) continue;
+        if (k.is_mouse) to_screen(k.mouse, terminal_.row_offset(), terminal_.col_offset());
+        typed_.push(std::move(k));
+    }
+    decoded_.clear();
 }
 
 void RealBackend::take_keys(std::deque<char>& queue) {
-    if (terminal_.too_small()) {
-        // Keys typed at the request to enlarge the window would act on a screen unseen.
-        for (char c : decoded_) {
-            if (c == '\x03') terminal_.interrupt();
-        }
-        decoded_.clear();
-        return;
+    if (!typed_.empty()) key_since_flush_ = true;
+    while (!typed_.empty()) {
+        QueuedKey k = typed_.pop();
+        std::string code = k.is_mouse ? mouse_code(k.mouse) : k.code;
+        queue.insert(queue.end(), code.begin(), code.end());
     }
-    for (size_t i = 0; i < decoded_.size(); ++i) {
-        char c = decoded_[i];
-        if (c == '\0' && i + 1 < decoded_.size()) {
-            queue.push_back(c);
-            queue.push_back(decoded_[++i]);  // a scan code, never a control key
-            continue;
-        }
-        if (c == '\x03') terminal_.interrupt();  // Ctrl+C read as a byte
-        queue.push_back(c);
-    }
-    if (!decoded_.empty()) key_since_flush_ = true;
-    decoded_.clear();
 }
 
 void RealBackend::collect_keys(std::deque<char>& queue) {

@@ -16,13 +16,14 @@ namespace tp {
 
 class RealBackend : public Backend {
 public:
-    RealBackend();
+    // `mouse`: report the mouse where the terminal can.
+    explicit RealBackend(bool mouse = true);
     ~RealBackend() override;
 
     // Terminal back as it was, sound device closed; the destructor does it too.
     void restore();
     // The same, leaving `last` (the game's final screen) in the terminal.
-    void restore(const Screen& last);
+    void restore(const Screen& last, int status = 0);
 
     double now() override;
     double wall_seconds() override;
@@ -40,6 +41,8 @@ private:
     void read_input();
     // Takes what a poll of the terminal and the signal pipe found.
     void take_polled(const struct pollfd fds[2], int n);
+    // Moves what the decoder gave into the bounded queue of keys typed.
+    void queue_decoded();
     void take_keys(std::deque<char>& queue);
     // Sends the screen when a frame may go: at once for a key's answer, a new screen
     // or `now`; else when the game sleeps (not twice within half a frame), or on a
@@ -50,7 +53,8 @@ private:
 
     Terminal terminal_;
     KeyDecoder decoder_;
-    std::string decoded_;  // keys read but not yet collected
+    std::string decoded_;  // codes from the decoder
+    KeyQueue typed_;       // keys read but not yet collected
     SoundOut sound_;
     bool sound_tried_ = false;
     SoundClock sound_clock_;

@@ -6,7 +6,9 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/time.h>
 #include <termios.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -33,44 +35,138 @@ namespace {
 int g_pipe[2] = {-1, -1};
 volatile sig_atomic_t g_exit_signal = 0;
 volatile sig_atomic_t g_winch = 0;
+volatile sig_atomic_t g_suspend = 0;
+volatile sig_atomic_t g_cont = 0;
+volatile sig_atomic_t g_restoring = 0;
+volatile sig_atomic_t g_exit_status = 1;
+volatile sig_atomic_t g_woken = 0;  // a byte waits in the pipe
 struct termios g_saved_tty;
 bool g_saved_ok = false;
 char g_emergency[256];
 size_t g_emergency_len = 0;
+int g_out_fd = 1;  // where the game's frames go
 
-constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGALRM};
+// Signals the game answers in order: on the next pass (or, when it does not come
+// back in time, from the handler).
+constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGALRM, SIGTSTP, SIGCONT};
+// Signals that end the program at once: the terminal is put back from the handler.
+constexpr int kFatalSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGSEGV, SIGBUS,  SIGFPE,
+                                 SIGABRT, SIGILL,  SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
+struct sigaction g_previous[NSIG];
 
-// Puts the terminal back from inside a signal handler and dies of `sig`.
-void emergency_exit(int sig) {
-    if (g_emergency_len > 0) {
-        ssize_t ignored = ::write(1, g_emergency, g_emergency_len);
-        (void)ignored;
+// How long the way out may wait for a terminal that does not read.
+constexpr long kLeaveMicros = 500000;
+constexpr long kEmergencyWriteMs = 200;
+
+long monotonic_ms() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
+}
+
+// Writes what the terminal takes within a short deadline, never blocking: the
+// descriptor is shared with the shell, so its flags are put back afterwards.
+void write_within_deadline(const char* p, size_t n) {
+    int fd = g_out_fd;
+    int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+    long end = monotonic_ms() + kEmergencyWriteMs;
+    while (n > 0) {
+        ssize_t w = ::write(fd, p, n);
+        if (w > 0) {
+            p += w;
+            n -= static_cast<size_t>(w);
+            continue;
+        }
+        if (w < 0 && errno == EINTR) continue;
+        long left = end - monotonic_ms();
+        if (w < 0 && errno == EAGAIN && left > 0) {
+            struct pollfd pfd = {fd, POLLOUT, 0};
+            poll(&pfd, 1, static_cast<int>(left));
+            continue;
+        }
+        break;
     }
+    if (flags >= 0) fcntl(fd, F_SETFL, flags);
+}
+
+void arm_timer(long micros) {
+    struct itimerval it {};
+    it.it_value.tv_sec = micros / 1000000;
+    it.it_value.tv_usec = micros % 1000000;
+    setitimer(ITIMER_REAL, &it, nullptr);
+}
+
+// Puts the terminal back from inside a signal handler and dies of `sig` (with the
+// handler that was there before ours, if any: a sanitizer's report); 0 leaves
+// with the exit status of a way out that got stuck.
+void emergency_exit(int sig) {
+    if (g_emergency_len > 0) write_within_deadline(g_emergency, g_emergency_len);
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
-    signal(sig, SIG_DFL);
+    if (sig == 0) _exit(g_exit_status);
+    struct sigaction sa {};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    const struct sigaction& before = g_previous[sig];
+    bool chained = before.sa_handler != SIG_DFL && before.sa_handler != SIG_IGN &&
+                   before.sa_handler != nullptr;
+    sigaction(sig, chained ? &before : &sa, nullptr);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
     raise(sig);
     _exit(128 + sig);
+}
+
+void wake_game() {
+    g_woken = 1;
+    if (g_pipe[1] >= 0) {
+        ssize_t ignored = ::write(g_pipe[1], "s", 1);
+        (void)ignored;
+    }
 }
 
 void on_signal(int sig) {
     int saved_errno = errno;
     if (sig == SIGWINCH) {
         g_winch = 1;
+    } else if (sig == SIGTSTP) {
+        g_suspend = 1;
+    } else if (sig == SIGCONT) {
+        g_cont = 1;
     } else if (sig == SIGALRM) {
-        // The game did not come back to the console within a second to leave in
-        // order: leave from here.
+        // The game did not come back to the console in time to leave in order, or
+        // its way out is stuck on a terminal that does not read: leave from here.
         if (g_exit_signal != 0) emergency_exit(g_exit_signal);
+        if (g_restoring) emergency_exit(0);
     } else if (g_exit_signal != 0) {
         emergency_exit(sig);  // a second one before the first was served
     } else {
         g_exit_signal = sig;
-        alarm(1);
+        arm_timer(kLeaveMicros);
     }
-    if (g_pipe[1] >= 0) {
-        ssize_t ignored = ::write(g_pipe[1], "s", 1);
-        (void)ignored;
-    }
+    wake_game();
     errno = saved_errno;
+}
+
+void on_fatal_signal(int sig) { emergency_exit(sig); }
+
+void install_signals() {
+    struct sigaction sa {};
+    sa.sa_handler = on_signal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    for (int sig : kSignals) sigaction(sig, &sa, nullptr);
+    sa.sa_handler = on_fatal_signal;
+    sa.sa_flags = 0;
+    for (int sig : kFatalSignals) {
+        struct sigaction before {};
+        sigaction(sig, &sa, &before);
+        if (before.sa_handler != on_fatal_signal) g_previous[sig] = before;
+    }
+    // A sound device that is a pipe whose reader went away: a write error, no death.
+    signal(SIGPIPE, SIG_IGN);
 }
 
 void default_signals() {
@@ -78,7 +174,27 @@ void default_signals() {
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
     for (int sig : kSignals) sigaction(sig, &sa, nullptr);
+    for (int sig : kFatalSignals) sigaction(sig, &g_previous[sig], nullptr);
 }
+
+// Stops the process as the default action of SIGTSTP would; returns once continued.
+void stop_here() {
+    struct sigaction sa {
+    }, ours{};
+    sa.sa_handler = SIG_DFL;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGTSTP, &sa, &ours);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, SIGTSTP);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &ours, nullptr);
+}
+
+// Mouse reporting: buttons, drags, in the SGR form.
+const char* const kMouseOn = "\x1b[?1000h\x1b[?1002h\x1b[?1006h";
+const char* const kMouseOff = "\x1b[?1006l\x1b[?1002l\x1b[?1000l";
 
 bool is_utf8_locale() {
     const char* cs = nl_langinfo(CODESET);
@@ -193,7 +309,7 @@ GlyphTable locale_glyphs(bool utf8_locale, const std::string& acsc) {
     return t;
 }
 
-Terminal::Terminal() {
+Terminal::Terminal(bool want_mouse) {
     if (!isatty(0) || !isatty(1)) {
         throw std::runtime_error("va avviato in un terminale");
     }
@@ -207,11 +323,9 @@ Terminal::Terminal() {
     }
     g_exit_signal = 0;
     g_winch = 0;
-    struct sigaction sa {};
-    sa.sa_handler = on_signal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    for (int sig : kSignals) sigaction(sig, &sa, nullptr);
+    g_suspend = 0;
+    g_cont = 0;
+    install_signals();
 
     if (newterm(nullptr, stdout, stdin) == nullptr) {
         default_signals();
@@ -237,14 +351,13 @@ Terminal::Terminal() {
     typeahead(-1);  // we read the keyboard ourselves; never abandon an update for it
 
     // Raw bytes, Ctrl+S and Ctrl+Q for the game instead of flow control, reads that
-    // never block, Ctrl+C still an interrupt, no suspend or quit keys.
+    // never block, Ctrl+C still an interrupt, Ctrl+Z a suspend, no quit key.
     struct termios t;
     if (tcgetattr(0, &t) == 0) {
         t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP);
         t.c_lflag |= ISIG;
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
-        t.c_cc[VSUSP] = _POSIX_VDISABLE;
         t.c_cc[VQUIT] = _POSIX_VDISABLE;
         t.c_cc[VLNEXT] = _POSIX_VDISABLE;
         tcsetattr(0, TCSANOW, &t);
@@ -265,8 +378,13 @@ Terminal::Terminal() {
         }
     }
 
+    g_out_fd = out_fd_;
+    mouse_ = want_mouse && real_string(tigetstr("kmous"));
+    if (mouse_) modes_ = kMouseOn;  // goes out with the first frame
+
     // CAN first: it ends any escape sequence the signal may have cut in two.
     std::string emergency = "\x18\x1b[0m\x1b[?25h";
+    if (mouse_) emergency += kMouseOff;
     if (has_alternate_) emergency += tigetstr("rmcup");
     g_emergency_len = std::min(emergency.size(), sizeof g_emergency);
     std::memcpy(g_emergency, emergency.data(), g_emergency_len);
@@ -279,9 +397,12 @@ Terminal::~Terminal() { restore(); }
 
 int Terminal::signal_fd() const { return g_pipe[0]; }
 
-void Terminal::restore() {
+void Terminal::restore(int status) {
     if (!active_) return;
-    alarm(0);
+    // Should the terminal stop reading, the way out still ends, from the handler.
+    g_exit_status = status;
+    g_restoring = 1;
+    if (!g_exit_signal) arm_timer(3000000);
     // The final screen is what the player keeps.
     if (dirty_) {
         drain(1.0);
@@ -298,7 +419,7 @@ void Terminal::restore() {
     if (cur_visible_) rows = std::max(rows, std::clamp(cur_row_, 1, kRows));
     int lines = LINES;
     int below = off_row_ + rows;  // the terminal row after the last one in use
-    send(frame_->leave());
+    send(std::string(mouse_ ? kMouseOff : "") + frame_->leave());
     drain(0.2);
     curs_set(1);
     endwin();
@@ -324,6 +445,9 @@ void Terminal::restore() {
     if (own_out_fd_) ::close(out_fd_);
     own_out_fd_ = false;
     out_fd_ = 1;
+    g_out_fd = 1;
+    arm_timer(0);
+    g_restoring = 0;
     default_signals();
     g_emergency_len = 0;
 }
@@ -381,7 +505,10 @@ void Terminal::flush() {
     if (!send()) return;
     dirty_ = false;
     CursorState cursor{cur_visible_, cur_row_, cur_col_};
-    send(shown_valid_ ? frame_->diff(shown_, latest_, cursor) : frame_->full(latest_, cursor));
+    std::string out = std::move(modes_);
+    modes_.clear();
+    out += shown_valid_ ? frame_->diff(shown_, latest_, cursor) : frame_->full(latest_, cursor);
+    send(out);
     shown_ = latest_;
     shown_valid_ = true;
 }
@@ -424,15 +551,56 @@ std::string Terminal::read_bytes() {
 }
 
 void Terminal::handle_signals() {
-    if (!g_winch && !g_exit_signal) return;
+    if (!g_woken) return;
+    g_woken = 0;
+    // Always emptied: a byte left behind by a signal we ignore would wake the game
+    // for ever.
     char buf[64];
     while (::read(g_pipe[0], buf, sizeof buf) > 0) {
+    }
+    if (g_exit_signal) throw ProgramExit{128 + g_exit_signal, ""};
+    if (g_suspend) {
+        g_suspend = 0;
+        suspend();
+    }
+    if (g_cont) {
+        g_cont = 0;
+        if (active_) take_back();
     }
     if (g_winch) {
         g_winch = 0;
         if (active_) resize();
     }
-    if (g_exit_signal) throw ProgramExit{128 + g_exit_signal, ""};
+}
+
+void Terminal::suspend() {
+    if (!active_) {
+        stop_here();
+        return;
+    }
+    // The shell gets the terminal as it was before the game: modes, cursor, the
+    // normal screen, no mouse reports.
+    drain(0.2);
+    send(std::string(mouse_ ? kMouseOff : "") + frame_->leave());
+    drain(0.2);
+    curs_set(1);
+    endwin();
+    if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
+    std::fflush(stdout);
+    double t0 = monotonic_ms() / 1000.0;
+    stop_here();
+    stopped_ += monotonic_ms() / 1000.0 - t0;
+    g_cont = 0;
+    take_back();
+}
+
+void Terminal::take_back() {
+    reset_prog_mode();
+    // Back on the game's screen, every cell sent again.
+    modes_ = cap("smcup");
+    if (mouse_) modes_ += kMouseOn;
+    pending_.clear();
+    resize();
 }
 
 void Terminal::interrupt() { throw ProgramExit{128 + SIGINT, ""}; }

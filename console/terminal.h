@@ -14,14 +14,15 @@ class Terminal {
 public:
     // Takes over the terminal on standard input and output; throws
     // std::runtime_error when there is none.
-    Terminal();
+    explicit Terminal(bool want_mouse = true);
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
 
     // Puts the terminal back as it was and shows the last screen on the normal one.
-    // Safe to call more than once.
-    void restore();
+    // Safe to call more than once. `status` is the exit status should the terminal
+    // stop reading meanwhile (the program then ends from a timer).
+    void restore(int status = 0);
 
     // Takes the screen to show; sent out at the next flush.
     void draw(const Screen& screen);
@@ -40,8 +41,15 @@ public:
     int input_fd() const { return 0; }
     // Becomes readable when a signal arrived; handle_signals() then deals with it.
     int signal_fd() const;
-    // A resize redraws; an interrupt, hang-up or termination throws ProgramExit.
+    // A resize redraws; Ctrl+Z suspends until the shell continues the game; an
+    // interrupt, hang-up or termination throws ProgramExit.
     void handle_signals();
+    // Seconds the game spent suspended.
+    double stopped_seconds() const { return stopped_; }
+    bool mouse() const { return mouse_; }
+    // Where the game's screen stands in the window (rows and columns before it).
+    int row_offset() const { return off_row_; }
+    int col_offset() const { return off_col_; }
     // Leaves at once as after an interrupt (the byte of Ctrl+C read as a key).
     [[noreturn]] void interrupt();
 
@@ -52,12 +60,17 @@ private:
     // without ever blocking; false while some are still queued.
     bool send(const std::string& bytes = "");
     void drain(double seconds);
+    void suspend();
+    void take_back();
 
     bool active_ = false;
     bool dirty_ = false;
     bool too_small_ = false;
     bool shown_valid_ = false;
     bool has_alternate_ = false;
+    bool mouse_ = false;
+    double stopped_ = 0;
+    std::string modes_;  // terminal modes to set with the next frame
     int off_row_ = 0, off_col_ = 0;
     int out_fd_ = 1;
     bool own_out_fd_ = false;

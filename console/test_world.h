@@ -12,6 +12,7 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/keyqueue.h"
 
 namespace tp {
 
@@ -69,6 +70,11 @@ private:
     long polls_without_time_ = 0;
     double last_poll_clock_ = -1;
 };
+
+// Mouse gestures at screen cells, as the terminal's reports give them.
+std::string click(int row, int col, bool right = false, bool twice = false);
+// Pressed on (row, col), moved over each cell of `path`, released on its last.
+std::string drag(int row, int col, const std::vector<std::pair<int, int>>& path);
 
 // A fake backend, a console on it and a fresh game folder, removed afterwards.
 class TestWorld {

@@ -191,6 +191,8 @@ bool play_pass(Partita& g, std::string key) {
             CONFERMA(g);
         } else if (key == key::space) {
             if (!LILA(g)) return false;
+        } else if (key == key::mouse) {
+            if (!mouse_play(g, con.mouse())) return false;
         }
     }
     g.NB = std::clamp(g.NB, 1, 19);
