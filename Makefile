@@ -2,24 +2,46 @@
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
 
-.PHONY: all deps test play clean
+# The tree that play, deb and test share. Made by play or deb it leaves the tests out,
+# so playing needs none of their tools; test switches them on.
+CONFIGURE = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	$(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(CMAKE_ARGS)
+# Quietly: the output is shown only when a step fails.
+QUIET = >build/make.log 2>&1 || { cat build/make.log; exit 1; }
 
-all: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_ARGS) >/dev/null
+.PHONY: all test play deb bare-test clean
+
+all:
+	@sh scripts/deps.sh play
+	$(CONFIGURE) >/dev/null
 	cmake --build build -j $(JOBS)
 
-deps:
-	@sh scripts/deps.sh
-
 # Tests run twice: optimised, and under AddressSanitizer and UndefinedBehaviorSanitizer.
-test: all
-	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTP_SANITIZE=ON $(CMAKE_ARGS) >/dev/null
+test:
+	@sh scripts/deps.sh test
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_ARGS) >/dev/null
+	cmake --build build -j $(JOBS)
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTP_SANITIZE=ON -DBUILD_TESTING=ON \
+		$(CMAKE_ARGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	cd build && ctest -j $(JOBS) --output-on-failure
 	cd build/asan && ctest -j $(JOBS) --output-on-failure
 
-play: all
-	@sh scripts/play.sh "$(CURDIR)/build/tramaparole" "$(CURDIR)/data"
+play:
+	@sh scripts/deps.sh play
+	@mkdir -p build
+	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) --target tramaparole; } $(QUIET)
+	@sh build/play
+
+deb:
+	@sh scripts/deps.sh deb
+	@mkdir -p build
+	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) && cd build && cpack -G DEB; } $(QUIET)
+	@ls build/tramaparole_*.deb
+
+# The README's two commands on a bare Debian in a chroot (root, debootstrap, some minutes).
+bare-test:
+	python3 tests/bare_machine.py
 
 clean:
 	rm -rf build

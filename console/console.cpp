@@ -137,32 +137,46 @@ void Console::cls() { screen_.clear(); }
 
 void Console::present() { backend_.present(screen_); }
 
+void Console::collect() {
+    backend_.collect_keys(arrived_);
+    if (arrived_.empty()) return;
+    keys_.add(std::string(arrived_.begin(), arrived_.end()));
+    arrived_.clear();
+}
+
+void Console::wait_for_keys(double until) {
+    backend_.wait(until, arrived_);
+    keys_.add(std::string(arrived_.begin(), arrived_.end()));
+    arrived_.clear();
+}
+
+void Console::note_mouse(const QueuedKey& k) {
+    if (k.is_mouse) mouse_ = k.mouse;
+}
+
 std::string Console::inkey() {
-    backend_.collect_keys(keys_);
+    collect();
     present();
     if (keys_.empty()) return "";
-    std::string k(1, keys_.front());
-    keys_.pop_front();
-    if (k[0] == '\0' && !keys_.empty()) {
-        k += keys_.front();
-        keys_.pop_front();
-    }
-    return k;
+    QueuedKey k = keys_.pop();
+    note_mouse(k);
+    return k.code;
 }
 
 std::string Console::wait_key() {
-    backend_.collect_keys(keys_);
+    collect();
     while (keys_.empty()) {
         present();
-        backend_.wait(std::numeric_limits<double>::infinity(), keys_);
+        wait_for_keys(std::numeric_limits<double>::infinity());
     }
-    std::string k(1, keys_.front());
-    keys_.pop_front();
-    return k;
+    QueuedKey whole;
+    char c = keys_.pop_char(&whole);
+    note_mouse(whole);
+    return std::string(1, c);
 }
 
 bool Console::key_waiting() {
-    backend_.collect_keys(keys_);
+    collect();
     return !keys_.empty();
 }
 
@@ -171,10 +185,10 @@ double Console::now() { return backend_.now(); }
 bool Console::hidden() { return backend_.hidden(); }
 
 bool Console::wait_until(double until) {
-    backend_.collect_keys(keys_);
+    collect();
     if (!keys_.empty()) return true;
     present();
-    backend_.wait(until, keys_);
+    wait_for_keys(until);
     return !keys_.empty();
 }
 

@@ -10,6 +10,7 @@
 
 #include "console/backend.h"
 #include "console/items.h"
+#include "console/keyqueue.h"
 #include "console/music.h"
 #include "console/screen.h"
 
@@ -47,6 +48,10 @@ public:
     std::string inkey();     // "" or one character or character 0 + scan code
     std::string wait_key();  // one character; a scan code stays queued
     bool key_waiting();
+    // The details of the mouse event last read as key::mouse.
+    const MouseEvent& mouse() const { return mouse_; }
+    // Keys lost because the queue was full.
+    long keys_lost() const { return keys_.lost(); }
     // Pacing: monotonic seconds, and a sleep until `until` that a key cuts short.
     // Returns true when a key is waiting.
     double now();
@@ -90,11 +95,16 @@ public:
 
 private:
     void present();
+    void collect();
+    void wait_for_keys(double until);
+    void note_mouse(const QueuedKey& k);
 
     Backend& backend_;
     std::string folder_;
     Screen screen_;
-    std::deque<char> keys_;
+    std::deque<char> arrived_;  // codes from the backend, not yet queued
+    KeyQueue keys_;
+    MouseEvent mouse_;
     std::vector<SoundEvent> sounds_;
     MusicState music_;
     uint64_t rng_[2] = {0x9e3779b97f4a7c15ULL, 0x1234567ULL};

@@ -36,4 +36,29 @@ TermColour map_colour(int fg, int bg, int colors);
 // terminal's pair that never needs setting up; at most 127.
 int colour_pair(const TermColour& c);
 
+// How a cell looks on a terminal: colours (-1 the terminal's own, as for light grey
+// on black) and attributes.
+struct Look {
+    int fg = -1;
+    int bg = -1;
+    bool bold = false;
+    bool dim = false;
+    bool blink = false;
+    bool reverse = false;
+    bool underline = false;
+    bool operator==(const Look&) const = default;
+};
+
+// The look of colours fg on bg on a terminal with `colors` colours (16, 8, or fewer).
+// Below 8 the colours become attributes: the lighter of the two as the text (reverse
+// when the background is the lighter one), bold for the bright colours and the grey
+// of crossed-off words dim, or underlined where the terminal has no dim.
+Look look_of(int fg, int bg, int colors, bool has_dim);
+
+// The VT100 line-drawing letter that stands for a character (double lines as
+// single ones, blocks as the solid block), or 0.
+char acs_letter(char32_t cp);
+// The nearest plain ASCII character.
+char ascii_fallback(char32_t cp);
+
 }  // namespace tp

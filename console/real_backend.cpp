@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <vector>
 
@@ -14,14 +15,33 @@ namespace tp {
 
 namespace {
 
-// Never more frames than a terminal shows.
-constexpr double kFlushInterval = 1.0 / 60;
+// A terminal's frame. The animations step at most once a frame, so the frames they
+// send before their sleeps are that far apart; one that would follow the last closer
+// than half a frame waits. A terminal that is behind is tried again once a frame.
+constexpr double kFrame = 1.0 / 60;
+constexpr double kMinGap = kFrame / 2;
 // While samples wait for room in the device, look again this often.
 constexpr double kRefill = 0.01;
+// A poll that found no input holds this long for the reads that follow it.
+constexpr double kRecheck = 0.001;
+// A screen changed by a loop that polls without sleeping goes out this often.
+constexpr double kPollingFrame = 0.1;
+
+// A mouse event at the terminal's cells, moved to the game's screen: 0 off it.
+void to_screen(MouseEvent& e, int row_offset, int col_offset) {
+    auto place = [&](int& r, int& c) {
+        r -= row_offset;
+        c -= col_offset;
+        if (r < 1 || r > kRows || c < 1 || c > kCols) r = c = 0;
+    };
+    place(e.row, e.col);
+    for (auto& [r, c] : e.path) place(r, c);
+}
 
 }  // namespace
 
-RealBackend::RealBackend() = default;
+RealBackend::RealBackend(bool mouse)
+    : terminal_(mouse), decoder_(esc_delay_from(std::getenv("ESCDELAY"))) {}
 
 RealBackend::~RealBackend() { restore(); }
 
@@ -30,15 +50,17 @@ void RealBackend::restore() {
     sound_.close();
 }
 
-void RealBackend::restore(const Screen& last) {
+void RealBackend::restore(const Screen& last, int status) {
     terminal_.draw(last);
-    restore();
+    terminal_.restore(status);
+    sound_.close();
 }
 
+// Time suspended with Ctrl+Z does not count: to the game it is as if it never was.
 double RealBackend::now() {
     struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9;
+    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9 - terminal_.stopped_seconds();
 }
 
 double RealBackend::wall_seconds() {
@@ -50,35 +72,51 @@ double RealBackend::wall_seconds() {
 }
 
 void RealBackend::read_input() {
-    std::string bytes = terminal_.read_bytes();
-    double ms = now() * 1000;
-    if (!bytes.empty()) {
-        decoder_.feed(bytes, ms, decoded_);
-    } else {
-        decoder_.tick(ms, decoded_);
+    // A poll within the last moment found nothing: no need to ask again yet.
+    if (now() - input_checked_ < kRecheck) {
+        decoder_.tick(now() * 1000, decoded_);
+        queue_decoded();
+        return;
     }
+    struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
+    take_polled(fds, poll(fds, 2, 0));
+}
+
+void RealBackend::take_polled(const struct pollfd fds[2], int n) {
+    if (n > 0 && (fds[1].revents & POLLIN)) terminal_.handle_signals();
+    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
+        throw ProgramExit{129, ""};  // the terminal went away
+    }
+    if (n > 0 && (fds[0].revents & POLLIN)) {
+        std::string bytes = terminal_.read_bytes();
+        if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
+        decoder_.feed(bytes, now() * 1000, decoded_);
+    } else {
+        if (n >= 0) input_checked_ = now();
+        decoder_.tick(now() * 1000, decoded_);
+    }
+    queue_decoded();
+}
+
+void RealBackend::queue_decoded() {
+    if (decoded_.empty()) return;
+    for (QueuedKey& k : split_keys(decoded_)) {
+        if (k.code == "\x03") terminal_.interrupt();  // Ctrl+C read as a byte
+        // Keys typed at the request to enlarge the window would act on a screen unseen.
+        if (terminal_.too_small()) continue;
+        if (k.is_mouse) to_screen(k.mouse, terminal_.row_offset(), terminal_.col_offset());
+        typed_.push(std::move(k));
+    }
+    decoded_.clear();
 }
 
 void RealBackend::take_keys(std::deque<char>& queue) {
-    if (terminal_.too_small()) {
-        // Keys typed at the request to enlarge the window would act on a screen unseen.
-        for (char c : decoded_) {
-            if (c == '\x03') terminal_.interrupt();
-        }
-        decoded_.clear();
-        return;
+    if (!typed_.empty()) key_since_flush_ = true;
+    while (!typed_.empty()) {
+        QueuedKey k = typed_.pop();
+        std::string code = k.is_mouse ? mouse_code(k.mouse) : k.code;
+        queue.insert(queue.end(), code.begin(), code.end());
     }
-    for (size_t i = 0; i < decoded_.size(); ++i) {
-        char c = decoded_[i];
-        if (c == '\0' && i + 1 < decoded_.size()) {
-            queue.push_back(c);
-            queue.push_back(decoded_[++i]);  // a scan code, never a control key
-            continue;
-        }
-        if (c == '\x03') terminal_.interrupt();  // Ctrl+C read as a byte
-        queue.push_back(c);
-    }
-    decoded_.clear();
 }
 
 void RealBackend::collect_keys(std::deque<char>& queue) {
@@ -87,32 +125,41 @@ void RealBackend::collect_keys(std::deque<char>& queue) {
     take_keys(queue);
 }
 
-void RealBackend::flush_now() {
-    if (terminal_.dirty()) {
-        terminal_.flush();
-        last_flush_ = now();
+double RealBackend::send_frame(Send how) {
+    constexpr double kNever = std::numeric_limits<double>::infinity();
+    double t = now();
+    if (terminal_.backed_up()) {
+        if (how == Send::polling) return t + kFrame;  // tried again when the game sleeps
+        terminal_.flush();  // the rest of the last frame, then the latest state
+        if (terminal_.backed_up()) return t + kFrame;
+        if (!terminal_.dirty()) return kNever;
+        how = Send::now;  // the terminal waited long enough
     }
-}
-
-double RealBackend::flush_due() {
-    if (!terminal_.dirty()) return std::numeric_limits<double>::infinity();
-    double due = last_flush_ + kFlushInterval;
-    if (now() >= due) {
-        flush_now();
-        return std::numeric_limits<double>::infinity();
+    if (!terminal_.dirty()) return kNever;
+    if (how == Send::polling && !key_since_flush_ && t - last_sleep_ < kPollingFrame) {
+        return kNever;  // what the loop draws goes out when it sleeps
     }
-    return due;
+    if (how == Send::waiting && !key_since_flush_ && t - last_flush_ < kMinGap) {
+        return last_flush_ + kMinGap;
+    }
+    terminal_.flush();
+    last_flush_ = t;
+    key_since_flush_ = false;
+    return terminal_.backed_up() ? t + kFrame : kNever;
 }
 
 void RealBackend::present(const Screen& screen) {
     terminal_.handle_signals();
     terminal_.draw(screen);
-    if (terminal_.dirty() && now() - last_flush_ >= kFlushInterval) flush_now();
+    // The first frame of a new screen goes at once.
+    bool fresh = screen.clears() != clears_;
+    clears_ = screen.clears();
+    send_frame(fresh ? Send::now : Send::polling);
 }
 
 void RealBackend::sleep_once(double until) {
-    // A screen changed too soon after the last frame goes out when its frame is due.
-    double wake = std::min(until, flush_due());
+    // What is on the screen goes out before the sleep, or when its frame is due.
+    double wake = std::min(until, send_frame(Send::waiting));
     double t = now();
     double esc = decoder_.deadline();
     if (esc >= 0) wake = std::min(wake, esc / 1000);
@@ -126,19 +173,9 @@ void RealBackend::sleep_once(double until) {
     }
     struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
     int n = ppoll(fds, 2, timeout, nullptr);
-    if (n > 0 && (fds[1].revents & POLLIN)) terminal_.handle_signals();
-    if (n > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) {
-        throw ProgramExit{129, ""};  // the terminal went away
-    }
-    if (n > 0 && (fds[0].revents & POLLIN)) {
-        std::string bytes = terminal_.read_bytes();
-        if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
-        decoder_.feed(bytes, now() * 1000, decoded_);
-    } else {
-        decoder_.tick(now() * 1000, decoded_);
-    }
+    last_sleep_ = now();
+    take_polled(fds, n);
     terminal_.handle_signals();
-    flush_due();
 }
 
 void RealBackend::wait(double until, std::deque<char>& queue) {
@@ -163,7 +200,7 @@ void RealBackend::sound(int freq, double seconds) {
     if (!sound_tried_) {
         // Opened on the first tone, after the screen so far is out.
         sound_tried_ = true;
-        flush_now();
+        send_frame(Send::now);
         sound_.open();
     }
     // The time is ours, not the device's: a null or file device takes samples at once.

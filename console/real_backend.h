@@ -10,17 +10,20 @@
 #include "console/sound_out.h"
 #include "console/terminal.h"
 
+struct pollfd;
+
 namespace tp {
 
 class RealBackend : public Backend {
 public:
-    RealBackend();
+    // `mouse`: report the mouse where the terminal can.
+    explicit RealBackend(bool mouse = true);
     ~RealBackend() override;
 
     // Terminal back as it was, sound device closed; the destructor does it too.
     void restore();
     // The same, leaving `last` (the game's final screen) in the terminal.
-    void restore(const Screen& last);
+    void restore(const Screen& last, int status = 0);
 
     double now() override;
     double wall_seconds() override;
@@ -34,19 +37,32 @@ private:
     // One sleep until `until` (or earlier for a key, a signal or a lone Esc to settle),
     // reading what arrived; never longer than a single poll.
     void sleep_once(double until);
+    // Reads the terminal only when a poll says it has input.
     void read_input();
+    // Takes what a poll of the terminal and the signal pipe found.
+    void take_polled(const struct pollfd fds[2], int n);
+    // Moves what the decoder gave into the bounded queue of keys typed.
+    void queue_decoded();
     void take_keys(std::deque<char>& queue);
-    void flush_now();
-    // Flushes when a frame is due; else the time it will be (infinity: nothing to send).
-    double flush_due();
+    // Sends the screen when a frame may go: at once for a key's answer, a new screen
+    // or `now`; else when the game sleeps (not twice within half a frame), or on a
+    // poll when it has not slept for a while. Returns when to come back (infinity:
+    // nothing left to send).
+    enum class Send { now, waiting, polling };
+    double send_frame(Send how);
 
     Terminal terminal_;
     KeyDecoder decoder_;
-    std::string decoded_;  // keys read but not yet collected
+    std::string decoded_;  // codes from the decoder
+    KeyQueue typed_;       // keys read but not yet collected
     SoundOut sound_;
     bool sound_tried_ = false;
     SoundClock sound_clock_;
     double last_flush_ = -1;
+    double last_sleep_ = 0;
+    double input_checked_ = -1;  // when a poll last found no input
+    bool key_since_flush_ = false;
+    long clears_ = 0;  // the screen's clears at the last frame
 };
 
 }  // namespace tp

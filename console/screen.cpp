@@ -67,6 +67,7 @@ void Screen::skip(int n) {
 }
 
 void Screen::clear() {
+    ++clears_;
     for (auto& line : cells_) {
         for (auto& cell : line) {
             cell = Cell{' ', static_cast<uint8_t>(fg_), static_cast<uint8_t>(bg_)};

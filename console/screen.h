@@ -17,6 +17,8 @@ struct Cell {
     bool operator==(const Cell&) const = default;
 };
 
+using CellGrid = std::array<std::array<Cell, kCols>, kRows>;
+
 class Screen {
 public:
     Screen();
@@ -33,9 +35,12 @@ public:
     void clear();
 
     const Cell& at(int row, int col) const { return cells_[row - 1][col - 1]; }
+    const CellGrid& cells() const { return cells_; }
     int row() const { return row_; }
     int col() const { return col_; }
     bool cursor_visible() const { return visible_; }
+    // How many times the screen was cleared: a new screen starts with a clear.
+    long clears() const { return clears_; }
     int fg() const { return fg_; }
     int bg() const { return bg_; }
 
@@ -48,10 +53,11 @@ private:
     void next_row();
     void scroll_up();
 
-    std::array<std::array<Cell, kCols>, kRows> cells_{};
+    CellGrid cells_{};
     int row_ = 1;
     int col_ = 1;
     bool visible_ = false;
+    long clears_ = 0;
     int fg_ = 7;
     int bg_ = 0;
 };

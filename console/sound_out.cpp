@@ -65,10 +65,12 @@ bool SoundOut::open() {
 long SoundOut::write_some(const int16_t* samples, long n) {
     if (!pcm_) return -1;
     snd_pcm_sframes_t r = snd_pcm_writei(as_pcm(pcm_), samples, static_cast<snd_pcm_uframes_t>(n));
+    if (r > 0) failures_ = 0;
     if (r >= 0) return r;
     if (r == -EAGAIN) return 0;
-    // An underrun (the game was quiet a while) or a suspend: recover and go on.
-    if (snd_pcm_recover(as_pcm(pcm_), static_cast<int>(r), 1) == 0) return 0;
+    // An underrun (the game was quiet a while) or a suspend: recover and go on. A
+    // device that fails again at once (a pipe whose reader went away) is no device.
+    if (++failures_ <= 3 && snd_pcm_recover(as_pcm(pcm_), static_cast<int>(r), 1) == 0) return 0;
     snd_pcm_close(as_pcm(pcm_));
     pcm_ = nullptr;
     return -1;

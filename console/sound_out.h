@@ -48,6 +48,7 @@ public:
 
 private:
     void* pcm_ = nullptr;  // snd_pcm_t
+    int failures_ = 0;     // writes failed in a row
 };
 
 }  // namespace tp

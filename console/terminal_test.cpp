@@ -2,22 +2,46 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <cstdlib>
+#include <string>
+
 namespace tp {
 namespace {
 
-TEST(Terminal, LastScreenAsTextWithColours) {
-    CellGrid cells{};
-    cells[0][0] = {0xC9, 15, 1};  // bright white on blue
-    cells[0][1] = {0xCD, 15, 1};
-    cells[0][2] = {'a', 16 + 4, 9};  // blinking red, background 9 shown as blue
-    cells[1][79] = {0xDB, 6, 0};     // brown block in the last column
-    std::string want =
-        "\x1b[0;97;44m\u2554\u2550\x1b[0;31;44;5ma\x1b[0m\r\n"
-        "\x1b[0;37;40m" +
-        std::string(79, ' ') +
-        "\x1b[0;33;40m\u2588\x1b[0m\r\n"
-        "\r\n";
-    EXPECT_EQ(cells_as_ansi(cells, 3), want);
+// Glyphs for a locale that is not UTF-8, on a terminal whose line-drawing set is the
+// VT100 one: no byte of the C1 range, lines in the line-drawing set.
+TEST(Terminal, GlyphsOutsideUtf8) {
+    std::string acsc = "``aaffggjjkkllmmnnooppqqrrssttuuvvwwxxyyzz{{||}}~~00++,,--..";
+    // The C locale has ASCII only: everything else is the line-drawing set or ASCII.
+    const char* old = std::setlocale(LC_CTYPE, nullptr);
+    std::string saved = old ? old : "C";
+    std::setlocale(LC_CTYPE, "C");
+    GlyphTable t = locale_glyphs(false, acsc);
+    std::setlocale(LC_CTYPE, saved.c_str());
+    struct Case {
+        uint8_t ch;
+        const char* bytes;
+        bool acs;
+    } cases[] = {
+        {'A', "A", false},  {0xC9, "l", true},  {0xCD, "q", true}, {0xBA, "x", true},
+        {0xC4, "q", true},  {0xDB, "0", true},  {0xDF, "0", true}, {0x18, "-", true},
+        {0x1B, ",", true},  {0x11, ",", true},  {0xF8, "f", true}, {0x85, "a", false},
+        {0xA3, "u", false}, {0x01, "?", false}, {0, " ", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(t[c.ch].bytes, c.bytes) << int(c.ch);
+        EXPECT_EQ(t[c.ch].acs, c.acs) << int(c.ch);
+    }
+    for (int b = 0; b < 256; ++b) {
+        for (unsigned char u : t[b].bytes) EXPECT_TRUE(u >= 0x20 && u < 0x7F) << b;
+    }
+    // Without a line-drawing set the frames are ASCII.
+    GlyphTable plain = locale_glyphs(false, "");
+    EXPECT_EQ(plain[0xC9].bytes, "+");
+    EXPECT_EQ(plain[0xCD].bytes, "-");
+    EXPECT_EQ(plain[0xBA].bytes, "|");
+    EXPECT_FALSE(plain[0xC9].acs);
 }
 
 }  // namespace

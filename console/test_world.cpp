@@ -88,6 +88,23 @@ void FakeBackend::sound(int freq, double seconds) {
     if (seconds > 0) clock_ += seconds;
 }
 
+std::string click(int row, int col, bool right, bool twice) {
+    MouseEvent e;
+    e.row = row;
+    e.col = col;
+    e.right = right;
+    e.twice = twice;
+    return mouse_code(e);
+}
+
+std::string drag(int row, int col, const std::vector<std::pair<int, int>>& path) {
+    MouseEvent e;
+    e.row = row;
+    e.col = col;
+    e.path = path;
+    return mouse_code(e);
+}
+
 std::string TestWorld::make_dir() {
     std::string tmpl = (fs::temp_directory_path() / "tramaparole-test-XXXXXX").string();
     std::vector<char> buf(tmpl.begin(), tmpl.end());

@@ -4,6 +4,7 @@
 // run in milliseconds; tests read the screen cells, the sounds and the files.
 
 #include <deque>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/keyqueue.h"
 
 namespace tp {
 
@@ -40,7 +42,12 @@ public:
     double wall_seconds() override;
     void collect_keys(std::deque<char>& queue) override;
     void wait(double until, std::deque<char>& queue) override;
-    void present(const Screen&) override { ++presents_; }
+    void present(const Screen& screen) override {
+        ++presents_;
+        if (on_present) on_present(screen, clock_);
+    }
+    // Sees every screen the game presents, with the fake time.
+    std::function<void(const Screen&, double)> on_present;
     void sound(int freq, double seconds) override;
     bool hidden() override;
 
@@ -63,6 +70,11 @@ private:
     long polls_without_time_ = 0;
     double last_poll_clock_ = -1;
 };
+
+// Mouse gestures at screen cells, as the terminal's reports give them.
+std::string click(int row, int col, bool right = false, bool twice = false);
+// Pressed on (row, col), moved over each cell of `path`, released on its last.
+std::string drag(int row, int col, const std::vector<std::pair<int, int>>& path);
 
 // A fake backend, a console on it and a fresh game folder, removed afterwards.
 class TestWorld {

@@ -191,6 +191,8 @@ bool play_pass(Partita& g, std::string key) {
             CONFERMA(g);
         } else if (key == key::space) {
             if (!LILA(g)) return false;
+        } else if (key == key::mouse) {
+            if (!mouse_play(g, con.mouse())) return false;
         }
     }
     g.NB = std::clamp(g.NB, 1, 19);
@@ -216,7 +218,8 @@ void play_loop(Partita& g) {
         if (passes > 1) count_off(g, passes - 1);
         double due = g.fine_passo + static_cast<double>(std::max(passes, 1L)) * kPassTime;
         if (!play_pass(g, key)) return;
-        g.subito = !key.empty() || g.ultimo_passo;
+        // A key is answered by its own pass; only a scroll step has a follow-up.
+        g.subito = g.ultimo_passo;
         // Passes keep their steady beat unless a tune or a question held this one.
         double after = con.now();
         g.fine_passo = after > due + kPassTime / 2 ? after : due;

@@ -296,6 +296,28 @@ struct GiocoWorld {
     }
 };
 
+TEST(PlayLoop, KeyIsAnsweredInTheFrameItArrivesIn) {
+    // Keys well between the scroll steps and the seconds: each answer is on the screen the
+    // game presents right away, not at the next step; and no pass follows it a moment
+    // later with nothing to draw.
+    for (double at : {0.2534, 0.3111, 1.0499, 2.6573}) {
+        PlayWorld p;
+        p.start();
+        double key_time = p.t_loop + at;
+        double answered = -1, next = -1;
+        p.w.backend.on_present = [&](const Screen& sc, double t) {
+            if (answered < 0 && t >= key_time && sc.col() == 2 * 2 + 1) answered = t;
+            if (answered >= 0 && next < 0 && t > answered) next = t;
+        };
+        p.key_at(at, key::right);
+        p.key_at(at + 5, key::esc);
+        EXPECT_FALSE(p.run());
+        ASSERT_GE(answered, 0) << at;
+        EXPECT_LT(answered - key_time, kPassTime) << at;
+        EXPECT_GT(next - answered, 4 * kPassTime) << at;
+    }
+}
+
 TEST(Gioco, SettingsThenPlayThenBackToTheMenu) {
     GiocoWorld p;
     p.w.keys(" ", 0.5);

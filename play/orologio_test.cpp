@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "console/keyqueue.h"
 #include "console/keys.h"
 #include "console/screen_assert.h"
 #include "play/partita.h"
@@ -204,9 +205,14 @@ TEST(GameClock, WholeGamePlayedToCompletion) {
     for (int k = 1; k <= 18; ++k) {
         keys += testing_play::select_keys(r, c, word_place(k), len(testing_play::kWords[k]));
     }
-    p.key_at(1, keys);
-    p.key_at(400, "x");
-    p.key_at(401, "N");
+    // One key every half second: the keyboard queue holds only 15.
+    double t = 1;
+    for (const QueuedKey& k : split_keys(keys)) {
+        p.key_at(t, k.code);
+        t += 0.5;
+    }
+    p.key_at(t + 200, "x");
+    p.key_at(t + 201, "N");
     EXPECT_TRUE(p.run());
     EXPECT_EQ(p.s.PERSO, 0);
     EXPECT_EQ(p.s.GI, "n");

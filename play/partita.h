@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "game/stato.h"
 
 namespace tp {
 
 class Console;
+struct MouseEvent;
 
 // One pass of the play loop. The tracks move one step every 48 passes, so this
 // gives ten steps a second.
@@ -96,6 +99,12 @@ void time_out(Partita& g);
 void completion(Partita& g);
 // One key for a yes/no question: "s" or "n", extended keys ignored whole.
 std::string ask_sn(Console& con);
+
+// The mouse: a click or a drag on the grid, the right button.
+// The cells after the first that a drag selects: its straight line, or none.
+std::vector<std::pair<int, int>> drag_cells(const MouseEvent& e);
+// False when the confirmation it made completed the list.
+bool mouse_play(Partita& g, const MouseEvent& e);
 
 // Play loop.
 void pause_game(Partita& g);

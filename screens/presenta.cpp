@@ -68,6 +68,15 @@ void draw(Stato& s, Console& con) {
     at(con, 15, 63, 11, "<Esc>");
 }
 
+// A click on "<I>", "<P>" or "<Esc>" of the menu is that key.
+std::string menu_click(const MouseEvent& e) {
+    if (e.right || !e.path.empty() || e.row != 15) return "";
+    if (e.col >= 38 && e.col <= 40) return "i";
+    if (e.col >= 48 && e.col <= 50) return "p";
+    if (e.col >= 63 && e.col <= 67) return key::esc;
+    return "";
+}
+
 struct Sweep {
     int rows[2];
     int nrows;
@@ -129,6 +138,9 @@ private:
                 ++w.slot;
             }
             std::string k = con_.inkey();
+            if (k == key::mouse) {
+                k = menu_click(con_.mouse());
+            }
             if (!as_typed) {
                 k = lcase(k);
             }

@@ -230,5 +230,34 @@ TEST(Presenta, RunsForMinutesWithoutBusyPollingAndTurnsItsColours) {
     EXPECT_TRUE(other);
 }
 
+TEST(Presenta, ClicksOnTheMenuKeysActAsThoseKeys) {
+    {
+        Title t(1);
+        t.w.keys(click(15, 49));  // "<P>"
+        ASSERT_TRUE(t.run());
+        EXPECT_EQ(t.s.SALVA, 1);
+    }
+    {
+        // "<P>" without a saved game, a right click and a click beside the keys do
+        // nothing; "<I>" starts a new game.
+        Title t(0);
+        t.w.keys(click(15, 48))
+            .keys(click(15, 39, true))
+            .keys(click(15, 42))
+            .keys(click(15, 40), 1.0);
+        ASSERT_TRUE(t.run());
+        EXPECT_EQ(t.s.SALVA, 0);
+        EXPECT_TRUE(t.w.con.sounds().empty());
+    }
+    {
+        Title t(0);
+        t.w.keys(click(15, 65));  // "<Esc>": the exit question
+        t.w.keys("n", 1.0).keys(click(15, 38), 1.0);
+        ASSERT_TRUE(t.run());
+        EXPECT_TRUE(ScreenHas(t.sc(), 9, 8, std::string(18, ' ')));
+        EXPECT_EQ(t.s.SALVA, 0);
+    }
+}
+
 }  // namespace
 }  // namespace tp

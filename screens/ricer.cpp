@@ -62,6 +62,22 @@ void side_frames(Console& con, int base) {
     }
 }
 
+// A click on a label moves the highlight there with the tone of Up and Down; a
+// double click on it chooses it. True when chosen.
+bool mouse_choice(Console& con, const MouseEvent& e, int16_t& TIPO2) {
+    if (e.right || !e.path.empty() || e.row < 5 || e.row > 15 || e.row % 2 == 0 || e.col < 33 ||
+        e.col > 49) {
+        return false;
+    }
+    int t = (e.row - 3) / 2;
+    if (t != TIPO2) {
+        TIPO2 = static_cast<int16_t>(t);
+        con.tone(2000, 0.7);
+        SELETIPO(con, TIPO2);
+    }
+    return e.twice;
+}
+
 }  // namespace
 
 void SELETIPO(Console& con, int TIPO2) {
@@ -122,6 +138,8 @@ void RICER(Stato& s, Console& con) {
             con.wait_until(con.now() + 3600);
             continue;
         }
+        bool chosen = false;
+        if (k == key::mouse) chosen = mouse_choice(con, con.mouse(), s.TIPO2);
         if (k == key::esc) {
             con.color(7, 0);
             con.cls();
@@ -144,7 +162,7 @@ void RICER(Stato& s, Console& con) {
             }
             SELETIPO(con, s.TIPO2);
         }
-        if (k == key::enter) {
+        if (k == key::enter || chosen) {
             break;
         }
     }

@@ -169,5 +169,35 @@ TEST(Ricer, MissingFileStopsTheProgram) {
     EXPECT_FALSE(w.has_file("ricer.tip"));
 }
 
+TEST(Ricer, ClickMovesTheChoiceWithItsToneAndDoubleClickChooses) {
+    TestWorld w;
+    w.put_file("ricer.tip", tip("1"));
+    w.keys(click(9, 40));               // "Parole Tedesche.."
+    w.keys(click(9, 40, false, true));  // the same again, soon: chosen
+    Stato s;
+    RICER(s, w.con);
+    EXPECT_EQ(s.TIPO2, 3);
+    EXPECT_EQ(w.file("ricer.tip"), tip("3"));
+    ASSERT_EQ(w.con.sounds().size(), 1u);
+    EXPECT_EQ(w.con.sounds()[0].freq, 2000);
+    EXPECT_EQ(w.con.sounds()[0].ticks, 0.7);
+    expect_list(w.con.screen(), 3);
+}
+
+TEST(Ricer, ClicksBesideTheLabelsChooseNothing) {
+    TestWorld w;
+    w.backend.idle_limit = 5;
+    w.put_file("ricer.tip", tip("2"));
+    // The current label, a row between labels, a label's row outside the box, the
+    // right button, and a double click beside the list.
+    w.keys(click(7, 33)).keys(click(8, 40)).keys(click(11, 60)).keys(click(13, 40, true));
+    w.keys(click(20, 40)).keys(click(20, 40, false, true));
+    Stato s;
+    EXPECT_THROW(RICER(s, w.con), ScriptEnded);
+    EXPECT_EQ(s.TIPO2, 2);
+    EXPECT_TRUE(w.con.sounds().empty());
+    expect_list(w.con.screen(), 2);
+}
+
 }  // namespace
 }  // namespace tp

@@ -1,17 +1,103 @@
 #!/bin/sh
-# Installs the Debian packages the build needs, or says how.
-pkgs="cmake g++ make pkg-config libncurses-dev libasound2-dev libgtest-dev tmux python3"
-missing=""
-for p in $pkgs; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing="$missing $p"
-done
+# Checks for what a build needs, as the build itself looks for it (commands on the PATH,
+# libraries through pkg-config), and installs what is missing with apt-get as root, or
+# says what to install.
+# Usage: scripts/deps.sh play|deb|test
+#   play  compiler, CMake, make, pkg-config, ncursesw, ALSA
+#   deb   play, and the dpkg tools and file, with which cpack makes the package
+#   test  deb, and GoogleTest, tmux, python3, locales, clang with libFuzzer
+group=${1:-play}
+missing=""   # Debian packages
+what=""      # the same, for a machine without apt-get
+
+need() {  # need PACKAGE DESCRIPTION
+    case " $missing " in *" $1 "*) return ;; esac
+    missing="$missing $1"
+    what="$what
+  $2"
+}
+
+has() { command -v "$1" >/dev/null 2>&1; }
+
+# Where pkg-config itself is missing, the libraries cannot be found either.
+has_lib() { has pkg-config && pkg-config --exists "$1"; }
+
+cmake_new_enough() {
+    has cmake || return 1
+    v=$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9]*\)\.\([0-9]*\).*/\1 \2/p')
+    [ -n "$v" ] && set -- $v && { [ "$1" -gt 3 ] || { [ "$1" -eq 3 ] && [ "$2" -ge 20 ]; }; }
+}
+
+fuzzer_links() {
+    t=$(mktemp -d) || return 1
+    printf 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }\n' \
+        >"$t/f.cpp"
+    clang++ -fsanitize=fuzzer "$t/f.cpp" -o "$t/f" >/dev/null 2>&1
+    rc=$?
+    rm -rf "$t"
+    return $rc
+}
+
+check_play() {
+    cmake_new_enough || need cmake "CMake 3.20 or later (cmake)"
+    has "${CXX:-c++}" || has g++ || need g++ "a C++20 compiler (c++)"
+    has make || need make "make"
+    has pkg-config || need pkg-config "pkg-config"
+    has_lib ncursesw || need libncurses-dev "ncursesw with its headers (pkg-config ncursesw)"
+    has_lib alsa || need libasound2-dev "ALSA with its headers (pkg-config alsa)"
+}
+
+check_deb() {
+    check_play
+    has dpkg-deb || need dpkg "dpkg-deb"
+    has dpkg-shlibdeps || need dpkg-dev "dpkg-shlibdeps"
+    has file || need file "file (cpack finds the libraries the game needs with it)"
+}
+
+check_test() {
+    check_deb
+    has_lib gtest_main || need libgtest-dev "GoogleTest (pkg-config gtest_main)"
+    has tmux || need tmux "tmux"
+    has python3 || need python3 "python3"
+    # The terminal tests make a Latin-1 locale from these sources.
+    has localedef && [ -e /usr/share/i18n/locales/it_IT ] ||
+        need locales "localedef and the locale sources (an it_IT Latin-1 locale is made)"
+    has clang++ || need clang "clang++"
+    has clang++ && fuzzer_links || need libclang-rt-dev "libFuzzer for clang++ (-fsanitize=fuzzer)"
+}
+
+case $group in
+    play) purpose="build and play TRAMAPAROLE" ;;
+    deb) purpose="build the TRAMAPAROLE package" ;;
+    test) purpose="build and test TRAMAPAROLE" ;;
+    *) echo "usage: $0 play|deb|test" >&2; exit 2 ;;
+esac
+check_$group
 [ -z "$missing" ] && exit 0
-if [ "$(id -u)" = 0 ]; then
-    echo "Installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq && apt-get install -y -qq $missing >/dev/null || exit 1
-else
-    echo "Missing packages. Run as root:"
-    echo "  apt-get install -y$missing"
+
+if ! has apt-get; then
+    echo "To $purpose, this machine still needs:$what"
     exit 1
 fi
+if [ "$(id -u)" != 0 ]; then
+    echo "To $purpose, first install what is missing:"
+    echo "  sudo apt-get install -y$missing"
+    exit 1
+fi
+echo "Installing:$missing"
+log=$(mktemp)
+export DEBIAN_FRONTEND=noninteractive
+if ! { apt-get update && apt-get install -y --no-install-recommends $missing; } >"$log" 2>&1
+then
+    cat "$log"
+    rm -f "$log"
+    exit 1
+fi
+rm -f "$log"
+# Say so if the packages did not bring what was looked for.
+missing=""
+what=""
+check_$group
+[ -z "$missing" ] && exit 0
+echo "Still missing after the install:$what"
+exit 1

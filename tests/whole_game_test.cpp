@@ -130,11 +130,17 @@ struct Program {
             w.put_data_file(name);
         }
     }
+    // Like a player, the script waits for the tune after a word is confirmed: the
+    // keyboard queue holds only 15 keys.
     void keys(const std::vector<std::string>& ks, double delay = 0.05) {
         for (const std::string& k : ks) {
-            w.keys(k, delay);
+            w.keys(k, std::max(delay, pause_));
+            pause_ = k == key::space ? 3.0 : 0;
         }
     }
+    // The next key comes this long after the last: the player waits for a screen.
+    void pause(double seconds) { pause_ = seconds; }
+    double pause_ = 0;
     // Runs until the program ends (its exit status) or the script runs out (-1).
     int run() {
         try {
@@ -172,20 +178,24 @@ TEST(WholeGame, NewGamePlayedToTheEndEntersTheTopTenAndSaysFarewell) {
 
     Program run;
     run.keys(kToPlay, 1.0);
+    run.pause(8);  // the start sequence
     run.keys(f.keys);
     run.keys({"n"}, 5.0);  // play again? no
     run.w.type("GIOCATORE", 1.0);
     run.keys({key::enter, "x"});  // the name, and a key to close the table
     EXPECT_EQ(run.run(), 0);
+    EXPECT_EQ(run.w.con.keys_lost(), 0);
 
     const Stato& s = run.s;
     EXPECT_EQ(s.PANU, 18);
     EXPECT_EQ(s.PERSO, 0);
     EXPECT_EQ(s.NOMSELEZ, "tempo.max");
     EXPECT_EQ(run.w.file("ricer.tip"), "\" 1\"\r\n");
-    // A minute or two of play: keys 0.05 s apart and the tune of every word found.
-    EXPECT_GT(s.TEM, 100);
-    EXPECT_LT(s.TEM, 400);
+    // About a minute and a half of play: keys 0.05 s apart and a wait for the tune of
+    // every word found; the clock's first minute is one of its own, so TEM shows 0
+    // minutes and some seconds.
+    EXPECT_GT(s.TEM, 10);
+    EXPECT_LT(s.TEM, 60);
     std::string records = "\"GIOCATORE\",\"" + four_digits(s.TEM) + "\"\r\n";
     for (int k = 0; k < 9; ++k) {
         records += kPlaceholder;
@@ -212,6 +222,7 @@ TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
     // First run: six words, save, back to the title screen, leave.
     Program first;
     first.keys(kToPlay, 1.0);
+    first.pause(8);
     first.keys(first_part);
     first.keys({"S"}, 3.0);
     first.keys({key::esc, "s"}, 3.0);  // to the title screen
@@ -234,6 +245,7 @@ TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
         f.find(u);
     }
     second.keys({"x", "p", key::space}, 1.0);
+    second.pause(8);
     second.keys(f.keys);
     second.keys({"n"}, 5.0);
     second.w.type("RIPRESA", 1.0);

@@ -182,6 +182,7 @@ class Game:
         self.sound = os.path.join(self.dir, "sound.wav")
         self.sound_device = True  # False: a default device that cannot be opened
         self.env = ""  # more VAR=value words for the game's environment
+        self.prelude = ""  # shell lines run before the game
         self.conf = os.path.join(self.dir, "tmux.conf")
         data = os.path.join(suite.source, "data")
         shutil.copytree(data, self.folder)
@@ -223,14 +224,15 @@ class Game:
             f.write("trap '' INT\n"
                     "before=$(stty -g)\n"
                     "cd '%s' || exit 99\n"
+                    "%s"
                     "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ALSA_CONFIG_PATH='%s' "
                     "ASAN_OPTIONS=detect_leaks=0 %s '%s' 2>'%s/stderr.txt'\n"
                     "st=$?\n"
                     "[ \"$before\" = \"$(stty -g)\" ] && echo > '%s/tty-same'\n"
                     "echo $st > '%s/status.tmp' && mv '%s/status.tmp' '%s/status.txt'\n"
                     "exec sleep 300\n"
-                    % (self.folder, asound, self.env, self.suite.binary, self.dir, self.dir,
-                       self.dir, self.dir, self.dir))
+                    % (self.folder, self.prelude, asound, self.env, self.suite.binary, self.dir,
+                       self.dir, self.dir, self.dir, self.dir))
         self.tmux("new-session", "-d", "-s", "e2e", "-x", str(self.cols), "-y", str(self.rows),
                   "sh", run)
 
@@ -651,17 +653,23 @@ def select_last_word(g):
     g.keys("Space")
 
 
+def resume_saved_game(g, title=None):
+    """Starts the game with the saved game of one word left and resumes it: "p" on
+    the title screen (reached by `title`), Space on the settings screen."""
+    g.put_file("salva.dt", saved_game_one_word_left())
+    g.put_file("contr.dt", b"1\r\n")
+    g.start()
+    (title or to_title)(g)
+    g.keys("p")
+    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
+    g.keys("Space")
+
+
 def scenario_whole_game(suite):
     """A resumed game finished with the last word: selection by Enter, confirmation by
     Space, the name typed with Backspace into the records, the farewell left behind."""
     g = suite.game("whole")
-    g.put_file("salva.dt", saved_game_one_word_left())
-    g.put_file("contr.dt", b"1\r\n")
-    g.start()
-    to_title(g)
-    g.keys("p")
-    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
-    g.keys("Space")
+    resume_saved_game(g)
     g.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
                s.has(5, 63, " " * 13) and g.info("#{cursor_flag}") == "1", timeout=10)
     s = g.screen()
@@ -885,21 +893,10 @@ class Suite:
         return g
 
 
-def main(argv):
-    if len(argv) < 3:
-        print(__doc__)
-        return 2
-    if shutil.which("tmux") is None:
-        print("SKIPPED: tmux is not installed; the end-to-end tests did not run")
-        return SKIP
-    suite = Suite(argv[1], argv[2])
-    if not os.access(suite.binary, os.X_OK):
-        print("no game binary at %s" % suite.binary)
-        return 1
-    wanted = set(argv[3:])
+def run_scenarios(suite, scenarios, wanted):
+    """Runs the scenarios named in wanted (all when empty); (passed, failed)."""
     passed = failed = 0
-    began = time.monotonic()
-    for scenario in SCENARIOS:
+    for scenario in scenarios:
         name = scenario.__name__[len("scenario_"):]
         if wanted and name not in wanted:
             continue
@@ -916,6 +913,22 @@ def main(argv):
                 g.stop()
             suite.games = []
         sys.stdout.flush()
+    return passed, failed
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    if shutil.which("tmux") is None:
+        print("SKIPPED: tmux is not installed; the end-to-end tests did not run")
+        return SKIP
+    suite = Suite(argv[1], argv[2])
+    if not os.access(suite.binary, os.X_OK):
+        print("no game binary at %s" % suite.binary)
+        return 1
+    began = time.monotonic()
+    passed, failed = run_scenarios(suite, SCENARIOS, set(argv[3:]))
     print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
     if failed:
         return 1

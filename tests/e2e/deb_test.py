@@ -1,0 +1,157 @@
+#!/usr/bin/env python3
+"""The Debian package: made with cpack from a build folder, read back with dpkg-deb,
+unpacked into a temporary root and played there through its launcher, in tmux, from the
+intro to the farewell, in a new player's home.
+
+Usage: deb_test.py BUILD_DIR SOURCE_DIR
+Exit status 0 when it passed, 1 on a failure, 77 where dpkg-deb, dpkg-shlibdeps or tmux
+is missing.
+"""
+
+import gzip
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import e2e  # noqa: E402
+from e2e import Failure, expect  # noqa: E402
+
+
+def run(*cmd):
+    r = subprocess.run(cmd, capture_output=True, text=True)
+    if r.returncode != 0:
+        raise Failure("%s failed (%d):\n%s%s" % (" ".join(cmd), r.returncode, r.stdout, r.stderr))
+    return r.stdout
+
+
+def read(path, mode="rb"):
+    with open(path, mode) as f:
+        return f.read()
+
+
+def build_package(build, out):
+    run("cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"), "-B", out)
+    arch = run("dpkg", "--print-architecture").strip()
+    debs = [f for f in os.listdir(out) if f.endswith(".deb")]
+    expect(debs == ["tramaparole_4.1_%s.deb" % arch], "packages made: %s" % debs)
+    return os.path.join(out, debs[0])
+
+
+def check_fields(deb):
+    fields = {}
+    for line in run("dpkg-deb", "--info", deb).splitlines():
+        m = re.match(r" ([A-Za-z-]+): (.*)", line)
+        if m:
+            fields[m.group(1)] = m.group(2)
+    for name, want in (("Package", "tramaparole"), ("Version", "4.1"), ("Section", "games"),
+                       ("Architecture", run("dpkg", "--print-architecture").strip())):
+        expect(fields.get(name) == want, "%s: %r, want %r" % (name, fields.get(name), want))
+    depends = [re.split(r"[ (]", d.strip())[0] for d in fields.get("Depends", "").split(",")]
+    for lib in ("libncursesw", "libasound2"):
+        expect(any(d.startswith(lib) for d in depends),
+               "Depends names no %s package: %r" % (lib, fields.get("Depends")))
+    expect(fields.get("Description", "").strip() != "", "no Description")
+
+
+def check_contents(deb, source):
+    entries = {}
+    for line in run("dpkg-deb", "--contents", deb).splitlines():
+        perm, owner, _size, _date, _time, path = line.split(None, 5)
+        entries[path.rstrip("/")] = (perm, owner)
+    want = {
+        "./usr/games/tramaparole": "-rwxr-xr-x",
+        "./usr/libexec/tramaparole/tramaparole": "-rwxr-xr-x",
+        "./usr/share/man/man6/tramaparole.6.gz": "-rw-r--r--",
+        "./usr/share/applications/tramaparole.desktop": "-rw-r--r--",
+        "./usr/share/doc/tramaparole/copyright": "-rw-r--r--",
+    }
+    for name in os.listdir(os.path.join(source, "data")):
+        want["./usr/share/games/tramaparole/" + name] = "-rw-r--r--"
+    for path, perm in sorted(want.items()):
+        expect(path in entries, "%s is not in the package" % path)
+        expect(entries[path][0] == perm, "%s has mode %s, want %s" % (path, entries[path][0], perm))
+    for path, (perm, owner) in sorted(entries.items()):
+        expect(owner == "root/root", "%s belongs to %s" % (path, owner))
+        expect(path == "." or path == "./usr" or path.startswith("./usr/"),
+               "%s lies outside /usr" % path)
+
+
+def check_files(root, source):
+    share = os.path.join(root, "usr/share")
+    entry = {}
+    for line in read(os.path.join(share, "applications/tramaparole.desktop"), "r").splitlines():
+        if "=" in line:
+            k, v = line.split("=", 1)
+            entry[k] = v
+    for k, v in (("Type", "Application"), ("Exec", "tramaparole"), ("Terminal", "true"),
+                 ("Categories", "Game;LogicGame;")):
+        expect(entry.get(k) == v, "desktop entry %s=%r, want %r" % (k, entry.get(k), v))
+    expect(read(os.path.join(share, "doc/tramaparole/copyright")) ==
+           read(os.path.join(source, "LICENSE")), "the copyright file is not the licence")
+    expect(gzip.decompress(read(os.path.join(share, "man/man6/tramaparole.6.gz"))) ==
+           read(os.path.join(source, "docs/tramaparole.6")), "the manual page differs")
+
+
+def play(root, source, home, slow):
+    """The launcher makes the new player's folder from the installed files and starts the
+    game there; Esc and "s" on the title screen end it with the farewell."""
+    suite = e2e.Suite(os.path.join(root, "usr/games/tramaparole"), source)
+    suite.slow = slow
+    g = suite.game("deb")
+    g.env = "HOME='%s' XDG_DATA_HOME=" % home
+    try:
+        g.start()
+        e2e.to_title(g)
+        g.keys("Escape")
+        g.wait_for("the exit question", lambda s: s.has(9, 8, "Esci al DOS (S/N)?"))
+        g.keys("s")
+        st = g.wait_exit()
+        s = g.screen()
+        expect(st == 0, "exit status %s after the farewell; stderr: %s" % (st, g.stderr()), s)
+        expect(any("Grazie per aver giocato a" in s.row(r) for r in range(1, e2e.ROWS + 1)),
+               "no farewell", s)
+    finally:
+        g.stop()
+    folder = os.path.join(home, ".local/share/tramaparole")
+    data = os.path.join(root, "usr/share/games/tramaparole")
+    for name in sorted(os.listdir(data)):
+        expect(os.path.exists(os.path.join(folder, name)),
+               "%s was not copied into the player's folder" % name)
+        if name.startswith("parole"):
+            expect(read(os.path.join(folder, name)) == read(os.path.join(data, name)),
+                   "%s in the player's folder differs from the installed one" % name)
+
+
+def main(argv):
+    if len(argv) != 3:
+        print(__doc__)
+        return 2
+    for tool in ("dpkg-deb", "dpkg-shlibdeps", "tmux"):
+        if shutil.which(tool) is None:
+            print("SKIPPED: %s is not installed" % tool)
+            return e2e.SKIP
+    build, source = os.path.abspath(argv[1]), os.path.abspath(argv[2])
+    tmp = tempfile.mkdtemp(prefix="tp-deb-")
+    try:
+        deb = build_package(build, os.path.join(tmp, "out"))
+        check_fields(deb)
+        check_contents(deb, source)
+        root = os.path.join(tmp, "root")
+        run("dpkg-deb", "-x", deb, root)
+        check_files(root, source)
+        play(root, source, os.path.join(tmp, "home"), 3.0 if "asan" in build else 1.0)
+    except Failure as e:
+        print("FAIL: %s" % e)
+        return 1
+    finally:
+        shutil.rmtree(tmp, ignore_errors=True)
+    print("PASS %s" % os.path.basename(deb))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
