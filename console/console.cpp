@@ -399,4 +399,14 @@ void Console::fatal(const std::string& message) {
     throw ProgramExit{1, message};
 }
 
+void at(Console& con, int row, int col, const std::string& text) {
+    con.locate(row, col);
+    con.print(text);
+}
+
+void at(Console& con, int row, int col, int fg, const std::string& text) {
+    con.color_fg(fg);
+    at(con, row, col, text);
+}
+
 }  // namespace tp

@@ -113,4 +113,8 @@ private:
     std::unique_ptr<OpenFile> file_;
 };
 
+// Text written at a screen place, in the colours set, or with the foreground fg.
+void at(Console& con, int row, int col, const std::string& text);
+void at(Console& con, int row, int col, int fg, const std::string& text);
+
 }  // namespace tp

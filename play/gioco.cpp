@@ -17,11 +17,6 @@ namespace tp {
 
 namespace {
 
-void at(Console& con, int row, int col, const std::string& text) {
-    con.locate(row, col);
-    con.print(text);
-}
-
 struct Move {
     char key;
     int arrow;
@@ -37,21 +32,21 @@ void sound_switch(Partita& g, std::string& key) {
     Console& con = g.con;
     if (key == key::ctrl_s && s.SOU == 1) {
         con.color(14, s.FO);
-        at(con, 5, 63, "Suono attivato");
+        show_message(con, "Suono attivato");
         con.tone(1000, 0.6);
         con.play("P1P30");
         s.SOU = 0;
         key.clear();
-        at(con, 5, 61, spaces(18));
+        show_message(con, spaces(kMessageWidth));
     }
     if (key == key::ctrl_s && s.SOU == 0) {
         con.color(11, s.FO);
-        at(con, 5, 61, "Suono disattivato");
+        show_message(con, "Suono disattivato");
         con.tone(2400, 0.6);
         con.play("P1P30");
         s.SOU = 1;
         key.clear();
-        at(con, 5, 61, spaces(18));
+        show_message(con, spaces(kMessageWidth));
     }
 }
 
@@ -59,7 +54,7 @@ void save_game(Partita& g) {
     Stato& s = g.s;
     Console& con = g.con;
     con.color(15, s.FO);
-    at(con, 5, 62, "Partita Salvata!");
+    show_message(con, "Partita Salvata!");
     if (s.SOU == 0) con.tone(2000, 0.5);
     s.CONTRO = 1;
     // The game before its flag: a save cut short never leaves a flag that points
@@ -68,16 +63,16 @@ void save_game(Partita& g) {
     CONTROF(s, con, 2);
     con.play("P1P1");
     con.color(15, s.FO);
-    at(con, 5, 62, spaces(16));
+    show_message(con, spaces(16));
 }
 
 // The menu question; true when the player goes back to the menu.
 bool menu_question(Partita& g) {
     Console& con = g.con;
     con.color(15, g.s.FO);
-    at(con, 5, 61, "Vai al Men\xA3?(S/N):");
+    show_message(con, "Vai al Men\xA3?(S/N):");
     if (ask_sn(con) == "s") return true;
-    at(con, 5, 61, spaces(18));
+    show_message(con, spaces(kMessageWidth));
     return false;
 }
 
@@ -97,7 +92,7 @@ void count_off(Partita& g, long passes) {
 double next_deadline(const Partita& g) {
     long k = 1;
     if (!g.subito) {
-        k = 48 - g.TL + 1;
+        k = kStepPasses - g.TL + 1;
         double t = g.fine_passo;
         double boundary = g.inizio + g.pausa + (elapsed_seconds(g, t) + 1) - g.fase;
         long kc = static_cast<long>(std::ceil((boundary - t) / kPassTime));
@@ -123,7 +118,7 @@ void pause_game(Partita& g) {
     Stato& s = g.s;
     Console& con = g.con;
     con.color(27, s.FO);
-    at(con, 5, 63, "  P A U S A  ");
+    show_message(con, "  P A U S A  ");
     con.color(15, s.FO);
     at(con, 1, 1, "*** Premi un tasto per continuare ***");
     if (s.SOU == 0) {
@@ -137,7 +132,7 @@ void pause_game(Partita& g) {
     if (rest < 10) at(con, 7, 77, "*");
     while (!con.key_waiting()) con.wait_until(con.now() + 3600);
     con.inkey();
-    at(con, 5, 65, spaces(9));
+    show_message(con, spaces(9));
     at(con, 1, 1, repeat("*", 37));
     at(con, 7, 42, repeat("*", 36));
     // The clock stands still from this pass's clock step to the key.

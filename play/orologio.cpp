@@ -15,11 +15,6 @@ std::string two_digits(int n) {
     return n < 10 ? "0" + d : d;
 }
 
-void at(Console& con, int row, int col, const std::string& text) {
-    con.locate(row, col);
-    con.print(text);
-}
-
 }  // namespace
 
 void start_clock(Partita& g) {
@@ -29,7 +24,7 @@ void start_clock(Partita& g) {
     // The seconds change in step with the time of day.
     double t = con.timer();
     g.fase = t - std::floor(t);
-    g.MIN0 = g.s.MIN;
+    g.min0 = g.s.MIN;
 }
 
 int elapsed_seconds(const Partita& g, double t) {
@@ -41,8 +36,8 @@ bool clock_step(Partita& g, double t) {
     int e = elapsed_seconds(g, t);
     if (e < 1) e = 1;  // the start sequence always takes longer than a second
     // Time left in seconds; a minute counts as 60 seconds of its own, so the
-    // minutes start as MIN0 with 59 seconds or fewer and the clock shows MIN0:58 first.
-    long left = 60L * g.MIN0 + 60 - e;
+    // minutes start as min0 with 59 seconds or fewer and the clock shows min0:58 first.
+    long left = 60L * g.min0 + 60 - e;
     if (left <= 0) {
         s.MIN = -1;
         return false;
@@ -77,55 +72,57 @@ void show_time(Partita& g) {
 }
 
 bool scroll_tick(Partita& g) {
-    if (++g.TL == 48) g.TL = 0;
+    if (++g.TL == kStepPasses) g.TL = 0;
     return g.TL == 0;
 }
 
 void scroll_draw(Partita& g, bool due) {
     Console& con = g.con;
     int16_t FO = g.s.FO;
+    Pista& c = g.caption;
+    Pista& t = g.title;
     int ls = len(g.SOML);
-    if (g.JJ == 36) g.JJ = 0;
-    if (g.JJ == 0) {
-        g.LO = 17;
-        g.LJ = 0;
+    if (c.JJ == kTrackSteps) c.JJ = 0;
+    if (c.JJ == 0) {
+        c.LO = kCaptionLength;
+        c.LJ = 0;
     }
-    if (g.JJ1 == 36) {
-        g.JJ1 = 0;
+    if (t.JJ == kTrackSteps) {
+        t.JJ = 0;
         con.color(15, FO);
-        at(con, 1, 37, "*");
+        at(con, kTitleRow, kTitleEnd, "*");
     }
-    if (g.LO1 == 0) g.LO1 = 1;
-    if (g.JJ1 == 0) {
-        g.LO1 = ls - 1;
-        g.LJ1 = 0;
+    if (t.LO == 0) t.LO = 1;
+    if (t.JJ == 0) {
+        t.LO = ls - 1;
+        t.LJ = 0;
     }
-    if (g.LJ1 < ls + 1) {
-        g.JJ1 = 1;
-        if (due) ++g.LJ1;
-        g.EL2 = right(g.SOML, g.LJ1);
+    if (t.LJ < ls + 1) {
+        t.JJ = 1;
+        if (due) ++t.LJ;
+        t.pezzo = right(g.SOML, t.LJ);
     }
-    if (g.JJ1 > 38 - ls) {
-        if (due) --g.LO1;
-        g.EL2 = left(g.SOML, g.LO1);
+    if (t.JJ > kTitleEnd + 1 - ls) {
+        if (due) --t.LO;
+        t.pezzo = left(g.SOML, t.LO);
     }
-    if (g.LJ < 18) {
-        g.JJ = 1;
-        if (due) ++g.LJ;
-        g.ELR = right(g.ELE, g.LJ);
+    if (c.LJ < kCaptionLength + 1) {
+        c.JJ = 1;
+        if (due) ++c.LJ;
+        c.pezzo = right(g.ELE, c.LJ);
     }
-    if (g.JJ > 19) {
-        if (due) --g.LO;
-        g.ELR = left(g.ELE, g.LO);
+    if (c.JJ > kTrackSteps - kCaptionLength) {
+        if (due) --c.LO;
+        c.pezzo = left(g.ELE, c.LO);
     }
     if (due) {
-        ++g.JJ;
-        ++g.JJ1;
+        ++c.JJ;
+        ++t.JJ;
     }
     con.color(15, FO);
-    at(con, 7, g.JJ + 41, g.ELR);
-    at(con, 1, g.JJ1, g.EL2);
-    at(con, 1, 38, " ");
+    at(con, kCaptionRow, c.JJ + kCaptionCol, c.pezzo);
+    at(con, kTitleRow, t.JJ, t.pezzo);
+    at(con, kTitleRow, kTitleEnd + 1, " ");
 }
 
 std::string ask_sn(Console& con) {
@@ -144,7 +141,7 @@ void time_out(Partita& g) {
     Stato& s = g.s;
     Console& con = g.con;
     con.color(14, s.FO);
-    at(con, 5, 62, "Tempo scaduto !!");
+    show_message(con, "Tempo scaduto !!");
     con.color(10, s.FO);
     at(con, 5, 49, "00:00");
     con.color(15, s.FO);
@@ -166,7 +163,7 @@ void completion(Partita& g) {
     Console& con = g.con;
     s.PERSO = 0;
     con.color(15, s.FO);
-    at(con, 5, 62, "Lista completata");
+    show_message(con, "Lista completata");
     at(con, 7, 42, repeat("*", 36));
     int r = 80 + static_cast<int>(std::floor(con.rnd() * 150));
     for (int f = 100; f <= 3000; f += 60) {

@@ -14,9 +14,33 @@ namespace tp {
 class Console;
 struct MouseEvent;
 
-// One pass of the play loop. The tracks move one step every 48 passes, so this
-// gives ten steps a second.
-constexpr double kPassTime = 1.0 / 480;
+// The tracks move one step every kStepPasses passes of the play loop: ten steps a second.
+constexpr int kStepPasses = 48;
+constexpr double kPassTime = 1.0 / (10 * kStepPasses);
+
+// The message box on the play screen, row 5 from column 61, right of the time.
+constexpr int kMessageRow = 5;
+constexpr int kMessageCol = 61;
+constexpr int kMessageWidth = 18;
+
+// The scrolling tracks: the caption track runs along row 7 from column kCaptionCol + 1,
+// the title track along row 1 up to column kTitleEnd. A track's position counts the
+// steps of one crossing and starts again at kTrackSteps.
+constexpr int kTrackSteps = 36;
+constexpr int kCaptionRow = 7;
+constexpr int kCaptionCol = 41;
+constexpr int kCaptionLength = 17;  // characters of the caption text ELE
+constexpr int kTitleRow = 1;
+constexpr int kTitleEnd = 37;
+
+// One scrolling track: its text slides in at the left end tail first, travels right one
+// column a step, and slides out at the right end.
+struct Pista {
+    int JJ = 0;         // position: 1 while sliding in, then one more a step
+    int LJ = 0;         // revealed length: characters shown while sliding in
+    int LO = 0;         // kept length: characters shown while sliding out
+    std::string pezzo;  // the piece of the text written this pass
+};
 
 // Row and column step of each direction code of the move table (1-8; 0 no move yet).
 constexpr int kStepRow[9] = {0, 0, 0, -1, 1, -1, 1, 1, -1};
@@ -43,21 +67,22 @@ struct Partita {
     int CO1 = 0;        // column of the first cell of the selection
     int CO2 = 0;        // row of the first cell of the selection
     std::string COSOM;  // kept text, read by the quiet confirmation
-    int LUNG = 0, CONTA = 0, SA = 0;
+    int LUNG = 0;       // check length: the selection's length, 20 when the grid test fails
+    int CONTA = 0;      // match count of the word test
+    int SA = 0;         // index of the word tested, then of the word credited
 
     // Game clock: time left counted on the monotonic clock, pause taken out.
     double inizio = 0;   // monotonic time when the clock started
     double pausa = 0;    // seconds spent paused
     double fase = 0;     // fraction of the time-of-day second at the start
-    int MIN0 = 0;        // minutes left when the clock started
+    int min0 = 0;        // minutes left when the clock started
     double t_passo = 0;  // monotonic time at the clock step of this pass
     std::string TEMP;    // time text as shown
 
     // Scrolling tracks.
-    int TL = 0;
-    int JJ = 0, LJ = 0, LO = 0;
-    int JJ1 = 0, LJ1 = 0, LO1 = 0;
-    std::string ELR, EL2;
+    int TL = 0;     // passes since the last step, 0 to kStepPasses - 1
+    Pista caption;  // ELE on row 7: JJ, LJ, LO and the piece ELR
+    Pista title;    // SOML on row 1: JJ1, LJ1, LO1 and the piece EL2
 
     // Pacing of the loop.
     double fine_passo = 0;      // monotonic time at the end of the last pass run
@@ -65,14 +90,14 @@ struct Partita {
     bool ultimo_passo = false;  // the last scroll tick was a step
 };
 
-int16_t grid_letter_colour(int16_t CC);
-
 // Play screen.
 void read_best_record(Partita& g);
 void build_play_screen(Partita& g);
 void VISGRIGLIA(Stato& s, Console& con, int16_t CC, int16_t FR);
 void VISUPAR(Stato& s, Console& con, int16_t FO, int SA);
 void start_sequence(Partita& g);
+// Text centred in the message box, in the colours set.
+void show_message(Console& con, const std::string& text);
 
 // Word entry and checking.
 void CONFERMA(Partita& g);

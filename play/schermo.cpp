@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "play/partita.h"
+#include "play/settings.h"
 
 namespace tp {
 
@@ -12,11 +13,6 @@ namespace {
 
 const std::string kH = "\xCD";  // double horizontal line
 constexpr int kLongestName = 21;  // the longest name the top-ten entry takes
-
-void at(Console& con, int row, int col, const std::string& text) {
-    con.locate(row, col);
-    con.print(text);
-}
 
 // Screen place of entry k of the word list, under the heading of its length.
 void list_place(int k, int& row, int& col) {
@@ -171,12 +167,6 @@ void draw_clock_and_headings(Partita& g) {
 
 }  // namespace
 
-int16_t grid_letter_colour(int16_t CC) {
-    if (CC == 2) return 6;
-    if (CC == 3) return 10;
-    return CC;
-}
-
 void read_best_record(Partita& g) {
     Console& con = g.con;
     con.open_input(g.s.NOMSELEZ);
@@ -252,6 +242,10 @@ void VISPARFLASH(Stato& s, Console& con, int16_t FO, int SA) {
     }
 }
 
+void show_message(Console& con, const std::string& text) {
+    at(con, kMessageRow, kMessageCol + (kMessageWidth - len(text)) / 2, text);
+}
+
 void start_sequence(Partita& g) {
     Stato& s = g.s;
     Console& con = g.con;
@@ -261,14 +255,14 @@ void start_sequence(Partita& g) {
     con.play("l30");
     for (int n = 3; n >= 1; --n) {
         con.play(s.SOU == 0 ? "O4AP2" : "P2");
-        at(con, 5, 65, "* *" + num_item(n) + "* *");
+        show_message(con, "* *" + num_item(n) + "* *");
     }
     if (s.SOU == 0) con.play("o5a");
-    at(con, 5, 63, "S T A R T ! !");
+    show_message(con, "S T A R T ! !");
     if (s.SALVA == 0) s.MIN = s.TPO;
     start_clock(g);
     con.play("P1P30");
-    at(con, 5, 63, spaces(13));
+    show_message(con, spaces(13));
 }
 
 }  // namespace tp

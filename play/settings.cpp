@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "console/console.h"
+#include "console/keys.h"
 #include "console/text.h"
 #include "screens/finale.h"
 
@@ -73,13 +74,6 @@ void step(Console& con, const Nome (&list)[N], int16_t& v) {
             return;
         }
     }
-}
-
-// Grid letter colour of a letter colour setting.
-int16_t letter_colour(int16_t CAR) {
-    if (CAR == 2) return 6;
-    if (CAR == 3) return 10;
-    return CAR;
 }
 
 const std::string kFull = "\xDB";
@@ -232,9 +226,9 @@ void settings_screen(Stato& s, Console& con) {
             con.wait_until(std::numeric_limits<double>::infinity());
             continue;
         }
-        if (k == chr(27)) ESCDOS(s, con, 20, 32, 14);
+        if (k == key::esc) ESCDOS(s, con, 20, 32, 14);
         if (k == " ") break;
-        if (k == chr(13)) change(s, con, PP);
+        if (k == key::enter) change(s, con, PP);
         char last = k.back();
         if (last == 'H' || last == 'P') {
             con.locate(PP, 56);
@@ -265,7 +259,7 @@ int PUZZLE(Console& con, int16_t& FOND, int16_t& COR, int16_t& FON, int16_t& CAR
     static const char* const kDigits[] = {
         "1 0 4 2 5 6", "2 5 8 9 3 2", "5 7 3 1 8 9", "6 8 1 0 5 2", "0 2 1 1 3 8", "5 4 7 9 9 3",
         "2 6 7 8 2 1", "1 1 2 4 9 8", "0 0 3 4 1 7", "1 4 6 4 9 2", "1 7 5 2 4 9"};
-    int16_t ink = letter_colour(CAR);
+    int16_t ink = grid_letter_colour(CAR);
     for (int offset : {0, 55}) {
         con.color_fg(FOND);
         for (int r = 4; r <= 18; ++r) {
@@ -309,5 +303,11 @@ int PUZZLE(Console& con, int16_t& FOND, int16_t& COR, int16_t& FON, int16_t& CAR
 void COLORCR(Console& con, int16_t& CR) { write_name(con, kCR, CR, false); }
 
 void COLORCC(Console& con, int16_t& CC) { write_name(con, kCC, CC, false); }
+
+int16_t grid_letter_colour(int16_t CC) {
+    if (CC == 2) return 6;
+    if (CC == 3) return 10;
+    return CC;
+}
 
 }  // namespace tp

@@ -17,5 +17,7 @@ int PUZZLE(Console& con, int16_t& FOND, int16_t& COR, int16_t& FON, int16_t& CAR
 // Name of a frame colour / letter colour setting at the cursor, with line end.
 void COLORCR(Console& con, int16_t& CR);
 void COLORCC(Console& con, int16_t& CC);
+// The grid letter colour of a letter colour setting CC.
+int16_t grid_letter_colour(int16_t CC);
 
 }  // namespace tp

@@ -9,11 +9,6 @@ namespace tp {
 
 namespace {
 
-void at(Console& con, int row, int col, const std::string& text) {
-    con.locate(row, col);
-    con.print(text);
-}
-
 void star(Console& con, int row, int col) {
     con.locate(row, col);
     con.print_line("*");

@@ -27,12 +27,6 @@ void frame(Console& con, int top, int bottom, int c1, int c2) {
     con.print("\xC8" + repeat("\xCD", inner) + "\xBC");
 }
 
-void at(Console& con, int row, int col, int fg, const std::string& text) {
-    con.color_fg(fg);
-    con.locate(row, col);
-    con.print(text);
-}
-
 void draw(Stato& s, Console& con) {
     con.color_fg(2);
     frame(con, 1, 23, 1, 80);
