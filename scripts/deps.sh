@@ -5,7 +5,7 @@
 # Usage: scripts/deps.sh play|deb|test
 #   play  compiler, CMake, make, pkg-config, ncursesw, ALSA
 #   deb   play, and the dpkg tools and file, with which cpack makes the package
-#   test  deb, and GoogleTest, tmux, python3, locales, clang with libFuzzer
+#   test  deb, and GoogleTest, tmux, python3, locales, clang with libFuzzer, clang-format
 group=${1:-play}
 missing=""   # Debian packages
 what=""      # the same, for a machine without apt-get
@@ -64,6 +64,7 @@ check_test() {
         need locales "localedef and the locale sources (an it_IT Latin-1 locale is made)"
     has clang++ || need clang "clang++"
     has clang++ && fuzzer_links || need libclang-rt-dev "libFuzzer for clang++ (-fsanitize=fuzzer)"
+    has clang-format || need clang-format "clang-format (the format check)"
 }
 
 case $group in

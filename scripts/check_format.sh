@@ -1,0 +1,15 @@
+#!/bin/sh
+# Every C++ source in the house style of .clang-format. Lists the files that differ and
+# fails; `clang-format -i FILE` puts one right.
+cd "$(dirname "$0")/.."
+files=$(git ls-files '*.cpp' '*.h')
+bad=""
+for f in $files; do
+    clang-format --dry-run --Werror "$f" >/dev/null 2>&1 || bad="$bad
+  $f"
+done
+if [ -n "$bad" ]; then
+    echo "not formatted (clang-format -i puts them right):$bad"
+    exit 1
+fi
+echo "format clean"
