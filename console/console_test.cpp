@@ -1,15 +1,14 @@
 #include "console/console.h"
 
-#include <gtest/gtest.h>
 #include <dirent.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
-
-#include <cstdlib>
 
 #include "console/exit.h"
 #include "console/keys.h"
@@ -173,7 +172,7 @@ TEST(Files, RewriteKeepsTheModeAndANewFileFollowsTheUmask) {
         mode_t umask;
         int old_mode;  // -1: no file yet
         mode_t want;
-    } cases[] = {{022, -1, 0644}, {077, -1, 0600}, {002, -1, 0664},
+    } cases[] = {{022, -1, 0644},   {077, -1, 0600},   {002, -1, 0664},
                  {022, 0600, 0600}, {077, 0664, 0664}, {022, 0640, 0640}};
     for (const Case& c : cases) {
         TestWorld w;
@@ -273,9 +272,9 @@ TEST(Files, AnythingButARegularFileStops) {
 
 // Every file the game reads, a FIFO in its place: the message comes at once.
 TEST(Files, FifoInPlaceOfEveryGameFileStopsAtOnce) {
-    for (const char* name : {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt", "parole5.dt",
-                             "tempo.max", "tempo2.max", "salva.dt", "contr.dt", "colori.col",
-                             "impo.dxl", "ricer.tip"}) {
+    for (const char* name :
+         {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt", "parole5.dt", "tempo.max",
+          "tempo2.max", "salva.dt", "contr.dt", "colori.col", "impo.dxl", "ricer.tip"}) {
         TestWorld w;
         ASSERT_EQ(::mkfifo((w.dir() + "/" + name).c_str(), 0644), 0);
         w.keys("x");

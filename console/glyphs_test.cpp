@@ -89,6 +89,8 @@ TEST(Glyphs, ColourPairsFitAndDiffer) {
 // Messages for standard error: the bytes the game shows as code page 437, in the
 // terminal's character set, "?" where the set has no such character.
 TEST(Glyphs, StandardErrorTextInTheLocalesSet) {
+    // One case a line, the split literals as written.
+    // clang-format off
     struct Case {
         const char* text;
         const char* charset;
@@ -105,12 +107,15 @@ TEST(Glyphs, StandardErrorTextInTheLocalesSet) {
         {"\x9a" "BER", "NO-SUCH-SET", "?BER"},
         {"plain text", "ANSI_X3.4-1968", "plain text"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         EXPECT_EQ(cp437_to_charset(c.text, c.charset), c.want) << c.text << " " << c.charset;
     }
 }
 
 TEST(Glyphs, StandardErrorFollowsTheLocale) {
+    // One case a line, the split literals as written.
+    // clang-format off
     struct Case {
         const char* lc_all;
         const char* want;
@@ -120,11 +125,14 @@ TEST(Glyphs, StandardErrorFollowsTheLocale) {
         {"xx_YY.UTF-8", "\xc3\x9c" "BER"},  // named but not installed
         {"xx_YY.ISO-8859-1", "?BER"},
     };
+    // clang-format on
     const char* old = std::getenv("LC_ALL");
     const std::string saved = old ? old : "";
     for (const Case& c : cases) {
         ::setenv("LC_ALL", c.lc_all, 1);
+        // clang-format off
         EXPECT_EQ(cp437_to_locale("\x9a" "BER"), c.want) << c.lc_all;
+        // clang-format on
     }
     if (old) {
         ::setenv("LC_ALL", saved.c_str(), 1);

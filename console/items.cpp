@@ -34,8 +34,7 @@ void ItemReader::skip_blanks() {
 // Items cross line ends: blanks and line ends before an item are skipped.
 bool ItemReader::at_end() const {
     size_t p = pos_;
-    while (p < data_.size() &&
-           (data_[p] == ' ' || data_[p] == '\t' || is_line_end(data_[p]))) {
+    while (p < data_.size() && (data_[p] == ' ' || data_[p] == '\t' || is_line_end(data_[p]))) {
         ++p;
     }
     return p >= data_.size();

@@ -8,8 +8,8 @@ namespace tp {
 
 struct MusicState {
     int octave = 4;
-    int length = 4;    // default note length 1/length
-    int tempo = 120;   // quarter notes per minute
+    int length = 4;                 // default note length 1/length
+    int tempo = 120;                // quarter notes per minute
     double articulation = 7.0 / 8;  // part of a note that sounds
     bool operator==(const MusicState&) const = default;
 };

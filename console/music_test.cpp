@@ -15,7 +15,7 @@ TEST(Music, PauseLengths) {
     struct Case {
         const char* tune;
         double seconds;
-    } cases[] = {{"P1", 2}, {"P2", 1}, {"P10", 0.2}, {"P20", 0.1}, {"P1P30", 2 + 1.0 / 15},
+    } cases[] = {{"P1", 2},   {"P2", 1},     {"P10", 0.2}, {"P20", 0.1}, {"P1P30", 2 + 1.0 / 15},
                  {"P1P1", 4}, {"p4.", 0.75}, {" p 2 ", 1}};
     for (const Case& c : cases) {
         MusicState st;

@@ -27,9 +27,9 @@ public:
     void set_cursor_visible(bool on) { visible_ = on; }
     void set_fg(int f);
     void set_bg(int b);
-    void put(uint8_t ch);       // one character at the cursor, advancing and wrapping
+    void put(uint8_t ch);  // one character at the cursor, advancing and wrapping
     void write(const std::string& text);
-    void newline();             // line end: column 1 of the next row, scrolling as needed
+    void newline();  // line end: column 1 of the next row, scrolling as needed
     void tab(int col);
     void skip(int n);
     void clear();

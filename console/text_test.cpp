@@ -20,9 +20,9 @@ TEST(Text, ValueOfAText) {
     struct Case {
         const char* text;
         double value;
-    } cases[] = {{" 05", 5}, {"1234", 1234}, {"", 0}, {"abc", 0}, {"---", 0},
-                 {"12,34", 12}, {"-7x", -7}, {" 1 2 3", 123}, {"3.5", 3.5}, {"+4", 4},
-                 {"0345", 345}};
+    } cases[] = {{" 05", 5},   {"1234", 1234}, {"", 0},      {"abc", 0},
+                 {"---", 0},   {"12,34", 12},  {"-7x", -7},  {" 1 2 3", 123},
+                 {"3.5", 3.5}, {"+4", 4},      {"0345", 345}};
     for (const Case& c : cases) EXPECT_DOUBLE_EQ(val(c.text), c.value) << c.text;
     EXPECT_EQ(to_int16(val("99999")), 32767);
 }

@@ -23,8 +23,8 @@ constexpr std::string_view kSeparator = "\n@@\n";
 const char* const kFiles[] = {"salva.dt", "contr.dt", "colori.col", "impo.dxl"};
 
 bool names_a_file(const std::string& message) {
-    for (const char* name : {"salva.dt", "contr.dt", "colori.col", "impo.dxl", "tempo.max",
-                             "tempo2.max"}) {
+    for (const char* name :
+         {"salva.dt", "contr.dt", "colori.col", "impo.dxl", "tempo.max", "tempo2.max"}) {
         if (message.find(name) != std::string::npos) return true;
     }
     return false;

@@ -12,8 +12,8 @@ namespace tp {
 // The settings and flag files are made with their delivered values when a player's
 // folder lacks them; word lists and records files are never made up.
 void ensure_delivered_files(Console& con) {
-    con.discard_unfinished_writes({"salva.dt", "contr.dt", "colori.col", "impo.dxl", "ricer.tip",
-                                   "tempo.max", "tempo2.max"});
+    con.discard_unfinished_writes(
+        {"salva.dt", "contr.dt", "colori.col", "impo.dxl", "ricer.tip", "tempo.max", "tempo2.max"});
     auto make = [&con](const std::string& name, std::initializer_list<Item> items) {
         if (con.file_exists(name)) return;
         con.open_output(name);

@@ -17,8 +17,11 @@ TEST(MainLoop, TopTenDecision) {
     struct Case {
         int perso, sco, tem;
         bool enters;
-    } cases[] = {{0, 523, 523, true}, {0, 523, 524, false}, {0, 0, 2960, true},
-                 {1, 0, 100, false}, {0, 9999, 1260, true}};
+    } cases[] = {{0, 523, 523, true},
+                 {0, 523, 524, false},
+                 {0, 0, 2960, true},
+                 {1, 0, 100, false},
+                 {0, 9999, 1260, true}};
     for (const Case& c : cases) {
         Stato s;
         s.PERSO = static_cast<int16_t>(c.perso);
@@ -99,8 +102,7 @@ TEST(MainLoop, StartDiscardsTheTwinBesideALinkedFile) {
     elsewhere.put_file("mine.max", "whole");
     elsewhere.put_file(".tramaparole-mine.max-a1B2c3.tmp", "half");
     elsewhere.put_file(".tramaparole-tempo.max-a1B2c3.tmp", "not the twin of the link's file");
-    ASSERT_EQ(::symlink((elsewhere.dir() + "/mine.max").c_str(),
-                        (w.dir() + "/tempo.max").c_str()),
+    ASSERT_EQ(::symlink((elsewhere.dir() + "/mine.max").c_str(), (w.dir() + "/tempo.max").c_str()),
               0);
     ensure_delivered_files(w.con);
     EXPECT_FALSE(elsewhere.has_file(".tramaparole-mine.max-a1B2c3.tmp"));

@@ -8,36 +8,36 @@ namespace tp {
 
 struct Stato {
     // Grid: row 1-19, column 1-17; row 0 and column 0 unused.
-    std::string RI[20][18];     // cell letter or digit; empty only while generating
-    int16_t LL[20][18] = {};    // kept with the grid, always 0
-    int16_t CUL[20][18] = {};   // 0 plain, 1 selected, 2 found
+    std::string RI[20][18];    // cell letter or digit; empty only while generating
+    int16_t LL[20][18] = {};   // kept with the grid, always 0
+    int16_t CUL[20][18] = {};  // 0 plain, 1 selected, 2 found
 
     // Words; entry 0 unused.
-    std::string PAR[145];       // word list read from the word file
-    std::string PAR2[19];       // the 18 words to find, two of each length 4..12
-    int16_t UNC[19] = {};       // 1 when that entry of PAR2 was found
-    std::string PARMEM[19];     // texts of the words found, in order, 1..NNN
+    std::string PAR[145];    // word list read from the word file
+    std::string PAR2[19];    // the 18 words to find, two of each length 4..12
+    int16_t UNC[19] = {};    // 1 when that entry of PAR2 was found
+    std::string PARMEM[19];  // texts of the words found, in order, 1..NNN
 
-    int16_t TIPO2 = 0;          // 1-5 word languages, 6 numbers, 0 none chosen yet
-    int16_t SALVA = 0;          // 1 when this cycle resumes the saved game
-    int16_t CONTRO = 0;         // 1 when a saved game may be resumed
-    int16_t PANU = 0;           // words found, 0..18
-    int16_t NNN = 0;            // entries in PARMEM
-    int16_t TPO = 0;            // game time in minutes (setting)
-    int16_t MIN = 0;            // whole minutes left on the game clock
-    int16_t SOU = 0;            // 0 sound on, 1 off
-    int16_t PERSO = 0;          // 0 when the list was completed
-    int16_t TEM = 0;            // elapsed time, minutes*100 + seconds 1..60
-    int16_t SCO = 0;            // time of the tenth record, 0 when none
-    std::string GI;             // last answer to the play-again question
-    std::string NOMSELEZ;       // records file of this cycle
+    int16_t TIPO2 = 0;     // 1-5 word languages, 6 numbers, 0 none chosen yet
+    int16_t SALVA = 0;     // 1 when this cycle resumes the saved game
+    int16_t CONTRO = 0;    // 1 when a saved game may be resumed
+    int16_t PANU = 0;      // words found, 0..18
+    int16_t NNN = 0;       // entries in PARMEM
+    int16_t TPO = 0;       // game time in minutes (setting)
+    int16_t MIN = 0;       // whole minutes left on the game clock
+    int16_t SOU = 0;       // 0 sound on, 1 off
+    int16_t PERSO = 0;     // 0 when the list was completed
+    int16_t TEM = 0;       // elapsed time, minutes*100 + seconds 1..60
+    int16_t SCO = 0;       // time of the tenth record, 0 when none
+    std::string GI;        // last answer to the play-again question
+    std::string NOMSELEZ;  // records file of this cycle
 
     // Settings of the settings screen.
-    int16_t IM = 0;             // 1 save the settings, 2 do not
-    int16_t FO = 0;             // screen background
-    int16_t FR = 0;             // panel background
-    int16_t CR = 0;             // panel frame colour
-    int16_t CC = 0;             // letter colour setting 0..4
+    int16_t IM = 0;  // 1 save the settings, 2 do not
+    int16_t FO = 0;  // screen background
+    int16_t FR = 0;  // panel background
+    int16_t CR = 0;  // panel frame colour
+    int16_t CC = 0;  // letter colour setting 0..4
 };
 
 }  // namespace tp

@@ -11,7 +11,7 @@ namespace tp {
 
 namespace {
 
-const std::string kH = "\xCD";  // double horizontal line
+const std::string kH = "\xCD";    // double horizontal line
 constexpr int kLongestName = 21;  // the longest name the top-ten entry takes
 
 // Screen place of entry k of the word list, under the heading of its length.

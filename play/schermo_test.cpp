@@ -169,7 +169,8 @@ TEST(PlayScreen, LongRecordNameOrTimeLeavesTheScreenWhole) {
         // Everything else as with a short record: nothing scrolled, the box is whole.
         for (int r = 1; r <= 25; ++r) {
             for (int col = r == 25 ? 40 : 1; col <= 80; ++col) {
-                ASSERT_TRUE(sc.at(r, col) == want.at(r, col)) << r << "," << col << "\n" << sc.dump();
+                ASSERT_TRUE(sc.at(r, col) == want.at(r, col)) << r << "," << col << "\n"
+                                                              << sc.dump();
             }
         }
     }

@@ -303,14 +303,13 @@ const Damage kDamages[] = {
     {"MarkOne", 30, "\"A\",0,1", "line 30: cell mark not 0 or 2"},
     // Play relies on these relations: with more found texts than words found, the
     // list of found texts would overflow before the last word.
-    {"MoreListedThanFound", 342, "3,7,4,1", "line 342: found words listed not as many",
-     345, "\"FINESTRA\"\r\n\"MARE\""},
+    {"MoreListedThanFound", 342, "3,7,4,1", "line 342: found words listed not as many", 345,
+     "\"FINESTRA\"\r\n\"MARE\""},
     {"FewerListedThanFound", 342, "3,7,2,1", "line 342: found words listed not as many"},
     {"ListedWithNothingFound", 0, "343", "line 342: found words listed not as many", 342,
      "0,7,1,1"},
     {"FlagWithoutFoundWord", 2, "\"MARE\",1", "line 342: found flags not as many"},
-    {"FlagOnAnotherWord", 1, "\"CASA\",0", "line 343: found word not flagged", 3,
-     "\"CANTO\",1"},
+    {"FlagOnAnotherWord", 1, "\"CASA\",0", "line 343: found word not flagged", 3, "\"CANTO\",1"},
     {"FoundWordNotFlagged", 344, "\"CANTO\"", "line 344: found word not flagged"},
     {"FoundWordNotInTheList", 343, "\"CASE\"", "line 343: found word not flagged"},
     {"FoundWordTwice", 344, "\"CASA\"", "line 344: found word listed twice"},

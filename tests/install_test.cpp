@@ -36,15 +36,16 @@ protected:
         std::string t = (fs::temp_directory_path() / "tp-install-XXXXXX").string();
         root = ::mkdtemp(t.data());
         prefix = root / "prefix";
-        ASSERT_EQ(sh("cmake --install '" TP_BINARY_DIR "' --prefix '" + prefix.string() +
-                     "' >/dev/null"),
-                  0);
+        ASSERT_EQ(
+            sh("cmake --install '" TP_BINARY_DIR "' --prefix '" + prefix.string() + "' >/dev/null"),
+            0);
         launcher = prefix / "games/tramaparole";
         game = prefix / "libexec/tramaparole/tramaparole";
         installed = prefix / "share/games/tramaparole";
         ASSERT_TRUE(fs::exists(launcher));
         ASSERT_TRUE(fs::exists(game));
-        spit(game, "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"<$a>\"; done; } > \"$TP_PROBE\"\n");
+        spit(game,
+             "#!/bin/sh\n{ pwd; for a in \"$@\"; do echo \"<$a>\"; done; } > \"$TP_PROBE\"\n");
         home = root / "home";
         folder = home / ".local/share/tramaparole";
     }
@@ -52,8 +53,8 @@ protected:
 
     // Runs the launcher from / with HOME, XDG_DATA_HOME and arguments as given ("-" unsets).
     int launch(const std::string& home_var, const std::string& xdg, const std::string& args = "") {
-        std::string env = "cd / && env -u HOME -u XDG_DATA_HOME TP_PROBE='" +
-                          (root / "probe").string() + "'";
+        std::string env =
+            "cd / && env -u HOME -u XDG_DATA_HOME TP_PROBE='" + (root / "probe").string() + "'";
         if (home_var != "-") env += " HOME='" + home_var + "'";
         if (xdg != "-") env += " XDG_DATA_HOME='" + xdg + "'";
         fs::remove(root / "probe");
@@ -117,8 +118,8 @@ TEST_F(Install, AnUpgradeRenewsOnlyTheWordListsStillAsDelivered) {
     const std::string edited = slurp(kData / "parole2.dt") + "\"ZZZZ\"\r\n";
     spit(folder / "parole2.dt", edited);
     spit(folder / "tempo.max", "the player's records\r\n");
-    for (const char* name : {"parole.dt", "parole2.dt", "parole3.dt", "colori.col",
-                             "tempo.max", "contr.dt"}) {
+    for (const char* name :
+         {"parole.dt", "parole2.dt", "parole3.dt", "colori.col", "tempo.max", "contr.dt"}) {
         spit(installed / name, std::string("next release: ") + name + "\r\n");
     }
     fs::remove(folder / "parole4.dt");

@@ -101,11 +101,10 @@ private:
 
     void note_screen(const Screen& screen) {
         static const std::pair<const char*, const char*> marks[] = {
-            {"intro", "P  R  E  S  E  N  T  A"}, {"title", "I S T R U Z I O N I:"},
-            {"search type", "- Scelta Ricerca -"}, {"settings", "Salva Impostazioni:"},
-            {"play", "T R A M A P A R O L E"},     {"top ten", "Primi dieci posti:"},
-            {"name entry", "Inserisci il tuo nome:"},
-            {"farewell", "Grazie per aver giocato a "}};
+            {"intro", "P  R  E  S  E  N  T  A"},      {"title", "I S T R U Z I O N I:"},
+            {"search type", "- Scelta Ricerca -"},    {"settings", "Salva Impostazioni:"},
+            {"play", "T R A M A P A R O L E"},        {"top ten", "Primi dieci posti:"},
+            {"name entry", "Inserisci il tuo nome:"}, {"farewell", "Grazie per aver giocato a "}};
         for (const auto& [name, text] : marks) {
             for (int r = 1; r <= kRows; ++r) {
                 if (screen.row_text(r).find(text) != std::string::npos) {
@@ -122,12 +121,14 @@ private:
             check_screen(*last_screen_);
             note_screen(*last_screen_);
         }
+        // clang-format off
         static const std::vector<std::string> table = {
             key::enter, key::esc,   key::backspace, key::space,     key::ctrl_s,
             key::up,    key::down,  key::left,      key::right,     key::ctrl_left,
             key::ctrl_right, key::ctrl_up, key::ctrl_down, key::f1, key::del,
             "s", "n", "S", "N", "i", "I", "p", "P", "r", "h", "k", "m", "t", ";",
             "0", "7", "z", "\x01", "\x7f", "\t", "\x03", std::string(1, '\0') + "x"};
+        // clang-format on
         uint64_t r = next();
         std::string k;
         if (r % 4 == 0) {
@@ -183,9 +184,9 @@ TEST(KeyStorm, WholeGameSurvivesRandomKeys) {
     if (const char* env = std::getenv("TP_STORM_KEYS")) keys = std::atol(env);
     if (const char* env = std::getenv("TP_STORM_SEED")) seed += std::strtoull(env, nullptr, 10);
     TestWorld w;
-    for (const char* name : {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt",
-                             "parole5.dt", "tempo.max", "tempo2.max", "colori.col",
-                             "impo.dxl", "ricer.tip", "contr.dt"}) {
+    for (const char* name :
+         {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt", "parole5.dt", "tempo.max",
+          "tempo2.max", "colori.col", "impo.dxl", "ricer.tip", "contr.dt"}) {
         w.put_data_file(name);
     }
     StormBackend storm(seed, keys);

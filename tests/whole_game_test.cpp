@@ -283,7 +283,7 @@ TEST(WholeGame, AnythingButAFileInPlaceOfOneStopsNamingIt) {
     } cases[] = {
         {"colori.col", 'p', play}, {"impo.dxl", 'p', play},  {"ricer.tip", 'p', play},
         {"contr.dt", 'p', play},   {"tempo.max", 'p', play}, {"parole.dt", 'p', play},
-        {"salva.dt", 'p', resume},    {"contr.dt", 'd', play},  {"tempo.max", 'd', play},
+        {"salva.dt", 'p', resume}, {"contr.dt", 'd', play},  {"tempo.max", 'd', play},
         {"colori.col", 'c', play}, {"parole.dt", 'c', play}, {"salva.dt", 'c', resume},
     };
     for (const Case& c : cases) {
@@ -301,7 +301,7 @@ TEST(WholeGame, AnythingButAFileInPlaceOfOneStopsNamingIt) {
         EXPECT_TRUE(shown(run.w.con.screen(), std::string("Path/File access error: ") + c.name));
         struct stat st;
         ASSERT_EQ(::lstat(path.c_str(), &st), 0);
-        EXPECT_EQ(c.kind == 'p' ? S_ISFIFO(st.st_mode)
+        EXPECT_EQ(c.kind == 'p'   ? S_ISFIFO(st.st_mode)
                   : c.kind == 'd' ? S_ISDIR(st.st_mode)
                                   : S_ISLNK(st.st_mode),
                   true);
