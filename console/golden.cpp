@@ -11,21 +11,21 @@
 namespace tp {
 namespace {
 
-struct Look3 {
+struct Ink {
     int fg = 7;  // 0-15
     int bg = 0;
     bool blink = false;
-    auto operator<=>(const Look3&) const = default;
+    auto operator<=>(const Ink&) const = default;
 };
 
 bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
 
-Look3 look(const Cell& c) {
+Ink look(const Cell& c) {
     if (blank(c.ch)) return {7, c.bg, false};
     return {c.fg & 15, c.bg, c.fg >= 16};
 }
 
-std::string describe(const Look3& l) {
+std::string describe(const Ink& l) {
     return "fg " + std::to_string(l.fg) + " bg " + std::to_string(l.bg) + (l.blink ? " blink" : "");
 }
 
@@ -57,12 +57,12 @@ size_t utf8_len(unsigned char lead) {
 }
 
 // Reads one row line into cells; returns "" or the reason it does not parse.
-std::string parse_row(const std::string& line, const std::map<char, Look3>& legend,
+std::string parse_row(const std::string& line, const std::map<char, Ink>& legend,
                       std::array<Cell, kCols>& out) {
     if (line.empty() || line.back() != '|') return "row does not end in |";
     std::string body = line.substr(0, line.size() - 1);
     int col = 0;
-    Look3 cur;
+    Ink cur;
     bool in_run = false;
     for (size_t i = 0; i < body.size();) {
         uint8_t ch;
@@ -77,7 +77,7 @@ std::string parse_row(const std::string& line, const std::map<char, Look3>& lege
         }
         if (body[i] == '}' && in_run) {
             in_run = false;
-            cur = Look3{};
+            cur = Ink{};
             ++i;
             continue;
         }
@@ -108,12 +108,12 @@ std::string parse(const std::string& golden, Parsed& p) {
     std::istringstream in(golden);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
     if (lines.size() < size_t(kRows) + 1) return "golden has fewer than 26 lines";
-    std::map<char, Look3> legend;
+    std::map<char, Ink> legend;
     bool cursor = false;
     for (size_t i = kRows; i < lines.size(); ++i) {
         const std::string& l = lines[i];
         char letter = 0;
-        Look3 lk;
+        Ink lk;
         char blink[8] = {};
         char shown[8] = {};
         if (std::sscanf(l.c_str(), "%c: fg %d bg %d %7s", &letter, &lk.fg, &lk.bg, blink) >= 3) {
@@ -143,23 +143,23 @@ std::string cell_text(const Cell& c) {
 }  // namespace
 
 std::string golden_text(const Screen& screen) {
-    std::map<Look3, char> letters;
-    std::vector<Look3> order;
+    std::map<Ink, char> letters;
+    std::vector<Ink> order;
     const char* names = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     std::string out;
     for (int r = 1; r <= kRows; ++r) {
         bool in_run = false;
-        Look3 cur;
+        Ink cur;
         for (int c = 1; c <= kCols; ++c) {
             const Cell& cell = screen.at(r, c);
-            Look3 l = look(cell);
+            Ink l = look(cell);
             // A blank on the run's background carries the run on: its colour cannot be seen.
             if (in_run && blank(cell.ch) && cell.bg == cur.bg) l = cur;
             if (in_run && l != cur) {
                 out += '}';
                 in_run = false;
             }
-            if (!in_run && l != Look3{}) {
+            if (!in_run && l != Ink{}) {
                 auto it = letters.find(l);
                 if (it == letters.end()) {
                     it = letters.emplace(l, names[order.size() % 62]).first;
@@ -176,7 +176,7 @@ std::string golden_text(const Screen& screen) {
         if (in_run) out += '}';
         out += "|\n";
     }
-    for (const Look3& l : order) out += std::string(1, letters[l]) + ": " + describe(l) + "\n";
+    for (const Ink& l : order) out += std::string(1, letters[l]) + ": " + describe(l) + "\n";
     out += "cursor " + std::to_string(screen.row()) + "," + std::to_string(screen.col()) +
            (screen.cursor_visible() ? " shown" : " hidden") + "\n";
     return out;

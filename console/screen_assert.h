@@ -1,5 +1,6 @@
 #pragma once
-// Test helper: "row r from column c reads TEXT in colour F on B".
+// Test helpers: "row r from column c reads TEXT in colour F on B", and whole screens
+// against their goldens.
 
 #include <gtest/gtest.h>
 
