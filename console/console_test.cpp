@@ -131,6 +131,7 @@ TEST(Files, ErrorsStopWithTheMessageAndAKey) {
             EXPECT_EQ(e.message, c.message);
             EXPECT_TRUE(ScreenHas(w.con.screen(), 1, 1, c.message));
             EXPECT_TRUE(ScreenHas(w.con.screen(), 2, 1, "Hit any key to return to system"));
+            if (&c == &cases[0]) ExpectScreen(w.con.screen(), "file_error");
             EXPECT_EQ(w.con.inkey(), "");  // the whole extended key was taken
         }
     }

@@ -1,10 +1,14 @@
 #pragma once
-// Test helper: "row r from column c reads TEXT in colour F on B".
+// Test helpers: "row r from column c reads TEXT in colour F on B", and whole screens
+// against their goldens.
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <source_location>
 #include <string>
 
+#include "console/golden.h"
 #include "console/screen.h"
 
 namespace tp {
@@ -32,6 +36,34 @@ inline ::testing::AssertionResult ScreenHas(const Screen& screen, int row, int c
         }
     }
     return ::testing::AssertionSuccess();
+}
+
+// The whole screen against the golden tests/goldens/NAME.txt (see console/golden.h).
+// With TP_UPDATE_GOLDENS=1 in the environment the golden is written from the screen
+// instead, to be read against the screen's layout before it is committed.
+inline void ExpectScreen(const Screen& screen, const std::string& name,
+                         std::source_location where = std::source_location::current()) {
+    const std::string path = std::string(TP_SOURCE_DIR) + "/tests/goldens/" + name + ".txt";
+    const std::string now = golden_text(screen);
+    const char* update = std::getenv("TP_UPDATE_GOLDENS");
+    if (update != nullptr && std::string(update) == "1") {
+        if (!write_golden(path, now)) {
+            ADD_FAILURE_AT(where.file_name(), int(where.line())) << "cannot write " << path;
+        }
+        return;
+    }
+    const std::string golden = read_golden(path);
+    if (golden.empty()) {
+        ADD_FAILURE_AT(where.file_name(), int(where.line()))
+            << "no golden " << name << ".txt; the screen now reads:\n" << now;
+        return;
+    }
+    const std::string diff = golden_diff(screen, golden);
+    if (!diff.empty()) {
+        ADD_FAILURE_AT(where.file_name(), int(where.line()))
+            << "screen differs from golden " << name << ".txt:\n" << diff
+            << "the screen now reads:\n" << now;
+    }
 }
 
 }  // namespace tp

@@ -19,68 +19,7 @@ TEST(PlayScreen, WordsBuild) {
     PlayWorld p;
     build_play_screen(p.g);
     const Screen& sc = p.w.con.screen();
-    // Title bar.
-    EXPECT_TRUE(ScreenHas(sc, 1, 40, "\xC9" + repeat(H, 3) + "\xBB   \xC9", 2, 1));
-    EXPECT_TRUE(ScreenHas(sc, 1, 72, "\xBB  \xC9" + repeat(H, 3) + "\xBB", 2, 1));
-    EXPECT_TRUE(ScreenHas(sc, 2, 40, "\xBA< >\xBA   \xBA T R A M A P A R O L E", -1, 1));
-    EXPECT_TRUE(ScreenHas(sc, 2, 41, "< >", 11, 1));
-    EXPECT_TRUE(ScreenHas(sc, 2, 50, "T R A M A P A R O L E", 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 2, 72, "\xBA  \xBA< >\xBA"));
-    EXPECT_TRUE(ScreenHas(sc, 2, 76, "< >", 10, 1));
-    EXPECT_TRUE(ScreenHas(sc, 3, 40, "\xC8" + repeat(H, 3) + "\xBC   \xC8", 2, 1));
-    // Panel: frame colour 2 on white, shadow, grid letters blue on white.
-    EXPECT_TRUE(ScreenHas(sc, 2, 1, "\xDB" + repeat("\xDF", 35) + "\xDB", 2, 7));
-    EXPECT_TRUE(ScreenHas(sc, 2, 38, "\xDC", 0, 1));
-    EXPECT_TRUE(ScreenHas(sc, 12, 37, "\xDB\xDB", -1, -1));
-    EXPECT_EQ(sc.at(12, 38).fg, 0);
-    EXPECT_TRUE(ScreenHas(sc, 22, 1, "\xDB" + repeat("\xDC", 35) + "\xDB", 2, 7));
-    EXPECT_TRUE(ScreenHas(sc, 23, 2, repeat("\xDF", 37), 0, 1));
-    EXPECT_TRUE(ScreenHas(sc, 4, 2, " Z C A S A Z", -1, 7));
-    EXPECT_TRUE(ScreenHas(sc, 4, 5, "C", 1, 7));
-    EXPECT_TRUE(ScreenHas(sc, 3, 36, " \xDB\xDB", -1, -1));
-    // Boxes.
-    EXPECT_TRUE(
-        ScreenHas(sc, 4, 40, "\xC9" + repeat(H, 19) + "\xCB" + repeat(H, 18) + "\xBB", 2, 1));
-    EXPECT_TRUE(ScreenHas(sc, 6, 40, "\xCC" + repeat(H, 19) + "\xCA" + repeat(H, 18) + "\xB9", 2));
-    EXPECT_TRUE(ScreenHas(
-        sc, 8, 40,
-        "\xCC" + repeat(H, 11) + "\xCB" + repeat(H, 11) + "\xCB" + repeat(H, 14) + "\xB9", 2));
-    for (int row : {13, 18, 23}) {
-        EXPECT_TRUE(ScreenHas(
-            sc, row, 40,
-            "\xCC" + repeat(H, 11) + "\xCE" + repeat(H, 11) + "\xCE" + repeat(H, 14) + "\xB9", 2));
-    }
-    EXPECT_TRUE(ScreenHas(sc, 5, 60, "\xBA"));
-    EXPECT_TRUE(ScreenHas(sc, 5, 79, "\xBA"));
-    EXPECT_TRUE(ScreenHas(
-        sc, 10, 40, "\xBA" + spaces(11) + "\xBA" + spaces(11) + "\xBA" + spaces(14) + "\xBA"));
-    EXPECT_TRUE(ScreenHas(
-        sc, 25, 40,
-        "\xC8" + repeat(H, 11) + "\xCA" + repeat(H, 11) + "\xCA" + repeat(H, 14) + "\xBC ", 2, 1));
-    EXPECT_TRUE(ScreenHas(sc, 25, 26, spaces(14), -1, 1));
-    // Hints, record line for an empty table.
-    EXPECT_TRUE(ScreenHas(sc, 24, 40, "\xBA <P>=pausa \xBA<Esc>=Men\xA3 \xBA <F1>=Top Ten \xBA"));
-    EXPECT_TRUE(ScreenHas(sc, 24, 43, "P", 10, 1));
-    EXPECT_TRUE(ScreenHas(sc, 24, 54, "Esc", 10, 1));
-    EXPECT_TRUE(ScreenHas(sc, 24, 67, "F1", 10, 1));
-    EXPECT_TRUE(ScreenHas(sc, 24, 45, "=pausa", 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 24, 12, "- R E C O R D !! -", 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 25, 15, "- Nessuno -", 7, 1));
-    // Clock box, tracks, headings, list.
-    EXPECT_TRUE(ScreenHas(sc, 5, 42, "Tempo:", 14, 1));
-    EXPECT_TRUE(ScreenHas(sc, 5, 48, " 10:00 min.", 10, 1));
-    EXPECT_TRUE(ScreenHas(sc, 7, 42, repeat("*", 36), 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 1, 1, repeat("*", 37), 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 9, 41, " 4 Lettere", 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 14, 53, " 8 Lettere", 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 19, 66, " 12 Lettere", 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 11, 44, "CASA", 10, 1));
-    EXPECT_TRUE(ScreenHas(sc, 12, 44, "ORSO", 10, 1));
-    EXPECT_TRUE(ScreenHas(sc, 22, 43, "GIORNO", 10, 1));
-    EXPECT_TRUE(ScreenHas(sc, 11, 55, "CAMMINO", 11, 1));
-    EXPECT_TRUE(ScreenHas(sc, 21, 54, "PRIMAVERA", 11, 1));
-    EXPECT_TRUE(ScreenHas(sc, 12, 67, "CIOCCOLATO", 14, 1));
-    EXPECT_TRUE(ScreenHas(sc, 22, 66, "MERAVIGLIOSO", 14, 1));
+    ExpectScreen(sc, "play_words");
     EXPECT_EQ(p.g.ELE, "* Elenco parole *");
     EXPECT_EQ(p.s.SCO, 9999);
 }
@@ -97,10 +36,7 @@ TEST(PlayScreen, NumbersBuildAndResumedMinutes) {
     p.s.CUL[3][4] = 2;
     build_play_screen(p.g);
     const Screen& sc = p.w.con.screen();
-    EXPECT_TRUE(ScreenHas(sc, 9, 42, " 4 Cifre", 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 9, 54, " 7 Cifre", 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 9, 67, " 10 Cifre", 15, 1));
-    EXPECT_TRUE(ScreenHas(sc, 19, 67, " 12 Cifre", 15, 1));
+    ExpectScreen(sc, "play_numbers");
     EXPECT_EQ(p.g.ELE, "* Elenco numeri *");
     EXPECT_TRUE(ScreenHas(sc, 5, 42, "Tempo: 07:00 min."));
     EXPECT_TRUE(ScreenHas(sc, 16, 43, "PIANO", 8, 1));  // found before: grey

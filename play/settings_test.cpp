@@ -95,36 +95,7 @@ TEST(SettingsScreen, Layout) {
     const Screen& scr = t.scr();
     EXPECT_EQ(t.s.PERSO, 1);
     EXPECT_FALSE(scr.cursor_visible());
-    EXPECT_TRUE(ScreenHas(scr, 4, 22, "\xC9" + repeat(kH, 34) + "\xBB", 2, 0));
-    for (int r = 6; r <= 16; r += 2) {
-        EXPECT_TRUE(ScreenHas(scr, r, 22, "\xCC" + repeat(kH, 34) + "\xB9", 2, 0));
-    }
-    for (int r = 5; r <= 17; r += 2) {
-        EXPECT_TRUE(ScreenHas(scr, r, 22, "\xBA ", 2, 0));
-        EXPECT_TRUE(ScreenHas(scr, r, 57, "\xBA", 2, 0));
-    }
-    EXPECT_TRUE(ScreenHas(scr, 18, 22, "\xC8" + repeat(kH, 34) + "\xBC", 2, 0));
-
-    EXPECT_TRUE(ScreenHas(scr, 5, 24, "Salva Impostazioni:", 10, 0));
-    EXPECT_TRUE(ScreenHas(scr, 7, 24, "Colore Fondo:", 10, 0));
-    EXPECT_TRUE(ScreenHas(scr, 9, 24, "Colore Fondo Riquadro:", 10, 0));
-    EXPECT_TRUE(ScreenHas(scr, 11, 24, "Colore Cornice Riquadro:", 10, 0));
-    EXPECT_TRUE(ScreenHas(scr, 13, 24, "Colore Caratteri Riquadro:", 10, 0));
-    EXPECT_TRUE(ScreenHas(scr, 15, 24, "Tempo di gioco in minuti:", 10, 0));
-    EXPECT_TRUE(ScreenHas(scr, 17, 24, "**** ", 10, 0));
-    EXPECT_TRUE(ScreenHas(scr, 17, 29, "<SPAZIO>", 11, 0));
-    EXPECT_TRUE(ScreenHas(scr, 17, 37, " ", 10, 0));
-    EXPECT_TRUE(ScreenHas(scr, 17, 38, "=inizio gioco", 14, 0));
-    EXPECT_TRUE(ScreenHas(scr, 17, 51, " ****", 10, 0));
-
-    EXPECT_TRUE(ScreenHas(scr, 5, 43, "Si", 15, 0));
-    EXPECT_TRUE(ScreenHas(scr, 7, 37, "Blu", 3, 0));
-    EXPECT_TRUE(ScreenHas(scr, 9, 46, "Bianco", 15, 0));
-    EXPECT_TRUE(ScreenHas(scr, 11, 48, "Azzurro", 11, 0));
-    EXPECT_TRUE(ScreenHas(scr, 13, 50, "Beige", 6, 0));
-    EXPECT_TRUE(ScreenHas(scr, 15, 49, " 12 ", 14, 0));
-    EXPECT_TRUE(ScreenHas(scr, 5, 56, "\x1b", 14, 0));
-    EXPECT_TRUE(ScreenHas(scr, 20, 1, spaces(80), -1, 0));
+    ExpectScreen(scr, "settings");
     expect_samples(scr, t.s);
 }
 

@@ -44,39 +44,8 @@ TEST(Intro, DrawsTheFramePlaysTheTuneAndLoadsTheGameTime) {
     EXPECT_EQ(w.con.music().length, 30);
     EXPECT_EQ(w.con.inkey(), "");
 
-    // The grey frame, with the first animation step's pairs on it.
-    EXPECT_TRUE(ScreenHas(sc, 3, 15, std::string(53, '*'), 7, 0));
-    EXPECT_TRUE(ScreenHas(sc, 20, 13, std::string(54, '*'), 7, 0));
-    for (int r = 5; r <= 19; ++r) {
-        EXPECT_TRUE(ScreenHas(sc, r, 13, "*", 7, 0)) << r;
-        EXPECT_TRUE(ScreenHas(sc, r, 68, "*", 7, 0)) << r;
-    }
-    EXPECT_TRUE(red(sc, 3, 13) && yellow(sc, 3, 14));
-    EXPECT_TRUE(red(sc, 20, 68) && yellow(sc, 20, 67));
-    EXPECT_TRUE(yellow(sc, 4, 13) && yellow(sc, 4, 68) && red(sc, 3, 68));
-
-    EXPECT_TRUE(ScreenHas(sc, 7, 29, "P  R  E  S  E  N  T  A", 14, 0));
-    EXPECT_EQ(sc.at(5, 27).fg, 10);
-    // The title band: blocks in FO on CR, the title in CC on FR (10 shows as 2).
-    EXPECT_TRUE(ScreenHas(sc, 9, 16, "\xDB" + std::string(48, '\xDF') + "\xDB", 1, 3));
-    EXPECT_TRUE(ScreenHas(sc, 10, 16, "\xDB ", 1, 3));
-    EXPECT_TRUE(ScreenHas(sc, 10, 18, " T  R  A  M  A  P  A  R  O  L  E   (Ver. 4.1) ", 2, 2));
-    EXPECT_TRUE(ScreenHas(sc, 10, 64, " \xDB", 1, 3));
-    EXPECT_TRUE(ScreenHas(sc, 11, 16, "\xDB" + std::string(48, '\xDC') + "\xDB", 1, 3));
-    // The cyan box with the credits and the old title between the apostrophes.
-    EXPECT_TRUE(ScreenHas(sc, 13, 20, std::string(41, '*'), 11, 0));
-    EXPECT_TRUE(ScreenHas(sc, 18, 20, std::string(41, '*'), 11, 0));
-    for (int r = 14; r <= 17; ++r) {
-        EXPECT_TRUE(ScreenHas(sc, r, 20, "*", 11, 0));
-        EXPECT_TRUE(ScreenHas(sc, r, 60, "*", 11, 0));
-        EXPECT_EQ(sc.at(r, 22).fg, 14) << r;
-    }
-    EXPECT_TRUE(ScreenHas(sc, 14, 22, "'", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 14, 23, "TRAMAPAROLE 3.2", 15, 0));
-    EXPECT_TRUE(ScreenHas(sc, 14, 38, "'", 14, 0));
-    EXPECT_EQ(sc.at(17, 48).fg, 10);
-    EXPECT_NE(sc.at(17, 48).ch, ' ');
-    EXPECT_TRUE(ScreenHas(sc, 21, 1, std::string(80, ' ')));
+    // The grey frame with the first animation step's pairs, the band and the credits.
+    ExpectScreen(sc, "intro");
 }
 
 TEST(Intro, PlaysTheTuneWithTheSoundOff) {

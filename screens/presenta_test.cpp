@@ -18,7 +18,6 @@ constexpr double kFirstSweep = 39 * pace::idle_pass;
 double sweep_time(int step) { return kFirstSweep + step * pace::sweep_step; }
 constexpr double kHalfStep = pace::sweep_step / 2;
 
-std::string edge(const char* l, int n, const char* r) { return l + std::string(n, '\xCD') + r; }
 
 // A title screen with the flag file holding `flag`.
 struct Title {
@@ -44,42 +43,7 @@ TEST(Presenta, DrawsTheFramesInstructionsAndMenu) {
     EXPECT_EQ(t.s.SALVA, 0);
     const Screen& sc = t.sc();
 
-    struct Frame {
-        int top, bottom, c1, c2, fg;
-    };
-    for (Frame f : {Frame{1, 23, 1, 80, 2}, Frame{2, 7, 6, 75, 6}, Frame{18, 22, 6, 75, 6},
-                    Frame{8, 17, 6, 75, 4}, Frame{10, 16, 8, 73, 2}}) {
-        int inner = f.c2 - f.c1 - 1;
-        EXPECT_TRUE(ScreenHas(sc, f.top, f.c1, edge("\xC9", inner, "\xBB"), f.fg, 0));
-        EXPECT_TRUE(ScreenHas(sc, f.bottom, f.c1, edge("\xC8", inner, "\xBC"), f.fg, 0));
-        for (int r = f.top + 1; r < f.bottom; ++r) {
-            EXPECT_TRUE(ScreenHas(sc, r, f.c1, "\xBA", f.fg, 0));
-            EXPECT_TRUE(ScreenHas(sc, r, f.c2, "\xBA", f.fg, 0));
-        }
-    }
-    EXPECT_TRUE(ScreenHas(sc, 9, 30, "I S T R U Z I O N I:", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 11, 10,
-                          "Dovete riuscire a  scoprire le  diciotto parole che si trovano", 14, 0));
-    EXPECT_TRUE(ScreenHas(
-        sc, 12, 10, "nel riquadro  sulla  sinistra dello schermo." + std::string(18, ' '), 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 13, 10, "<Ctrl+S>", 11, 0));
-    EXPECT_TRUE(ScreenHas(sc, 13, 18, "=Attiva - Disattiva Audio,", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 13, 44, "<frecce>", 11, 0));
-    EXPECT_TRUE(ScreenHas(sc, 13, 52, "=spostamento cursore", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 14, 10, "<Ctrl+frecce>", 11, 0));
-    EXPECT_TRUE(ScreenHas(sc, 14, 23, "=spost.cursore diagonale,", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 14, 48, "<Invio>", 11, 0));
-    EXPECT_TRUE(ScreenHas(sc, 14, 55, "=scelta carattere", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 15, 10, "<B.spazio>", 11, 0));
-    EXPECT_TRUE(ScreenHas(sc, 15, 20, "=conferma parola.", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 15, 38, "<I>", 11, 0));
-    EXPECT_TRUE(ScreenHas(sc, 15, 41, "=Gioco", 12, 0));
-    // No saved game: its key and hint are dark grey.
-    EXPECT_TRUE(ScreenHas(sc, 15, 48, "<P>=P. Salvata", 8, 0));
-    EXPECT_TRUE(ScreenHas(sc, 15, 63, "<Esc>", 11, 0));
-    EXPECT_TRUE(ScreenHas(sc, 15, 68, "=Dos", 12, 0));
-    EXPECT_TRUE(ScreenHas(sc, 24, 1, std::string(80, ' ')));
-    EXPECT_TRUE(ScreenHas(sc, 25, 1, std::string(80, ' ')));
+    ExpectScreen(sc, "title");
     // The key was read by the very first sweep step, before any letter was drawn.
     for (int r : {3, 4, 5, 6, 19, 20, 21}) {
         EXPECT_TRUE(ScreenHas(sc, r, 7, std::string(68, ' '))) << "row " << r;

@@ -17,7 +17,6 @@ const char* const kLabels[] = {"Parole Italiane..", "Parole Inglesi...", "Parole
 
 std::string tip(const std::string& digit) { return "\" " + digit + "\"\r\n"; }
 
-std::string edge(const char* l, int n, const char* r) { return l + std::string(n, '\xCD') + r; }
 
 // Every label at its row: the chosen one 1 on 2, the others 15 on 0.
 void expect_list(const Screen& sc, int chosen) {
@@ -42,43 +41,8 @@ TEST(Ricer, DrawsTheScreenAndRewritesTheStoredTypeOnEnter) {
     EXPECT_TRUE(w.con.sounds().empty());
     expect_list(sc, 3);
 
-    EXPECT_TRUE(ScreenHas(sc, 2, 32, "- Scelta Ricerca -", 14, 0));
-    for (auto [top, bottom] : {std::pair{4, 16}, std::pair{19, 23}}) {
-        EXPECT_TRUE(ScreenHas(sc, top, 31, edge("\xC9", 19, "\xBB"), 15, 0));
-        EXPECT_TRUE(ScreenHas(sc, bottom, 31, edge("\xC8", 19, "\xBC"), 15, 0));
-        for (int r = top + 1; r < bottom; ++r) {
-            EXPECT_TRUE(ScreenHas(sc, r, 31, "\xBA", 15, 0));
-            EXPECT_TRUE(ScreenHas(sc, r, 51, "\xBA", 15, 0));
-        }
-    }
-    EXPECT_TRUE(ScreenHas(sc, 20, 33, "<", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 20, 34, "\x18", 10, 0));
-    EXPECT_TRUE(ScreenHas(sc, 20, 35, " o ", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 20, 38, "\x19", 10, 0));
-    EXPECT_TRUE(ScreenHas(sc, 20, 39, ">=seleziona", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 22, 35, "<", 14, 0));
-    EXPECT_TRUE(ScreenHas(sc, 22, 36, "\x11\xD9", 10, 0));
-    EXPECT_TRUE(ScreenHas(sc, 22, 38, ">=conferma", 14, 0));
-
-    // Six side frames in yellow, the lowest reaching row 25 without scrolling.
-    for (int base : {3, 68}) {
-        for (int top : {2, 10, 18}) {
-            EXPECT_TRUE(ScreenHas(sc, top, base, edge("\xC9", 9, "\xBB"), 14, 0));
-            EXPECT_TRUE(ScreenHas(sc, top + 7, base, edge("\xC8", 9, "\xBC"), 14, 0));
-            for (int r = top + 1; r < top + 7; ++r) {
-                EXPECT_TRUE(ScreenHas(sc, r, base, "\xBA", 14, 0));
-                EXPECT_TRUE(ScreenHas(sc, r, base + 10, "\xBA", 14, 0));
-            }
-        }
-    }
-    // The letter blocks inside them keep the previous game's colours: brown and red.
-    for (int top : {3, 11, 19}) {
-        EXPECT_TRUE(ScreenHas(sc, top, 8, "P", 14, 0));
-        EXPECT_TRUE(ScreenHas(sc, top + 1, 4, "T R A M A", 14, 0));
-        EXPECT_EQ(sc.at(top + 2, 4).fg, 6);
-        EXPECT_EQ(sc.at(top + 2, 69).fg, 4);
-        EXPECT_TRUE(ScreenHas(sc, top + 5, 73, "E", 14, 0));
-    }
+    // The side frames keep the previous game's colours: brown and red.
+    ExpectScreen(sc, "search_type");
 }
 
 struct MoveCase {

@@ -79,42 +79,7 @@ TEST(Selez, ViewShowsTheTableAndTakesTheClosingKeyWhole) {
     EXPECT_TRUE(ScreenHas(scr, 10, 17, row(" 6", kDash, 17, "--,--"), 10, 0));
     EXPECT_TRUE(ScreenHas(scr, 14, 17, row(" 10", kDash, 16, "--,--"), 10, 0));
 
-    EXPECT_TRUE(ScreenHas(scr, 3, 31, "Primi dieci posti:", 14, 0));
-    EXPECT_TRUE(ScreenHas(scr, 18, 30, spaces(22)));
-    EXPECT_TRUE(ScreenHas(scr, 20, 30, spaces(22)));
-    EXPECT_TRUE(
-        ScreenHas(scr, 24, 1, spaces(28) + "- Tramaparole di Parole -" + spaces(27), 14, 0));
-    EXPECT_TRUE(ScreenHas(scr, 25, 1, spaces(80), -1, 0));
-
-    // Outer frame and panels.
-    EXPECT_TRUE(ScreenHas(
-        scr, 1, 1,
-        "\xC9" + repeat(kH, 9) + "\xCB" + repeat(kH, 58) + "\xCB" + repeat(kH, 9) + "\xBB", 7, 0));
-    for (int r = 2; r <= 22; ++r) {
-        for (int c : {1, 11, 70, 80}) EXPECT_TRUE(ScreenHas(scr, r, c, "\xBA", 7, 0));
-        EXPECT_TRUE(ScreenHas(scr, r, 2, spaces(9)));
-        EXPECT_TRUE(ScreenHas(scr, r, 71, spaces(9)));
-    }
-    EXPECT_TRUE(ScreenHas(
-        scr, 23, 1,
-        "\xC8" + repeat(kH, 9) + "\xCA" + repeat(kH, 58) + "\xCA" + repeat(kH, 9) + "\xBC", 7, 0));
-    // Table box standing on the two small boxes.
-    EXPECT_TRUE(ScreenHas(scr, 2, 15, "\xC9" + repeat(kH, 50) + "\xBB", 2, 0));
-    EXPECT_TRUE(ScreenHas(scr, 3, 15, "\xBA", 2, 0));
-    EXPECT_TRUE(ScreenHas(scr, 14, 66, "\xBA", 2, 0));
-    EXPECT_TRUE(ScreenHas(
-        scr, 15, 15,
-        "\xCC" + repeat(kH, 9) + "\xCB" + repeat(kH, 30) + "\xCB" + repeat(kH, 9) + "\xB9", 2, 0));
-    for (int r = 16; r <= 21; ++r) {
-        for (int c : {15, 25, 56, 66}) EXPECT_TRUE(ScreenHas(scr, r, c, "\xBA", 2, 0));
-    }
-    EXPECT_TRUE(ScreenHas(scr, 22, 15, "\xC8" + repeat(kH, 9) + "\xBC", 2, 0));
-    EXPECT_TRUE(ScreenHas(scr, 22, 56, "\xC8" + repeat(kH, 9) + "\xBC", 2, 0));
-    // The title-letter blocks sit in the small boxes.
-    EXPECT_TRUE(ScreenHas(scr, 17, 16, "T R A M A", 14));
-    EXPECT_TRUE(ScreenHas(scr, 17, 57, "T R A M A", 14));
-    EXPECT_EQ(scr.at(18, 16).fg, 6);
-    EXPECT_EQ(scr.at(18, 57).fg, 4);
+    ExpectScreen(scr, "top_ten_view");
     // The view changes nothing.
     EXPECT_EQ(t.file(), records(placeholders_from({{"ANNA", "0130"},
                                                    {"bob", "245"},
@@ -127,15 +92,8 @@ TEST(Selez, NumbersHeadingAndNamePrompt) {
     RecordsWorld t(placeholders_from({}), 6);
     EXPECT_FALSE(t.run(530, 0));
     const Screen& scr = t.scr();
-    EXPECT_TRUE(ScreenHas(scr, 24, 29, "- Tramaparole di Numeri -", 15, 0));
-    EXPECT_TRUE(ScreenHas(scr, 18, 30, "Inserisci il tuo nome:", 14, 0));
-    EXPECT_TRUE(ScreenHas(scr, 20, 30, repeat(".", 22), 15, 0));
-    EXPECT_TRUE(ScreenHas(scr, 20, 52, " "));
-    EXPECT_TRUE(scr.cursor_visible());
-    EXPECT_EQ(scr.row(), 20);
-    EXPECT_EQ(scr.col(), 30);
-    EXPECT_EQ(scr.at(18, 16).fg, 1);
-    EXPECT_EQ(scr.at(18, 57).fg, 2);
+    // The name prompt, the cursor shown at the start of the field.
+    ExpectScreen(scr, "top_ten_entry");
 }
 
 TEST(Selez, NameFieldHoldsTwentyOneCharacters) {

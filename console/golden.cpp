@@ -1,0 +1,225 @@
+#include "console/golden.h"
+
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <vector>
+
+#include "console/glyphs.h"
+
+namespace tp {
+namespace {
+
+struct Ink {
+    int fg = 7;  // 0-15
+    int bg = 0;
+    bool blink = false;
+    auto operator<=>(const Ink&) const = default;
+};
+
+bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
+
+Ink look(const Cell& c) {
+    if (blank(c.ch)) return {7, c.bg, false};
+    return {c.fg & 15, c.bg, c.fg >= 16};
+}
+
+std::string describe(const Ink& l) {
+    return "fg " + std::to_string(l.fg) + " bg " + std::to_string(l.bg) + (l.blink ? " blink" : "");
+}
+
+std::string glyph(uint8_t ch) {
+    if (ch == '{' || ch == '}' || ch == '\\') return std::string("\\") + char(ch);
+    return utf8(cp437_to_unicode(ch));
+}
+
+const std::map<std::string, uint8_t>& from_glyph() {
+    static const std::map<std::string, uint8_t> m = [] {
+        std::map<std::string, uint8_t> out;
+        for (int b = 255; b >= 1; --b) out[utf8(cp437_to_unicode(uint8_t(b)))] = uint8_t(b);
+        return out;
+    }();
+    return m;
+}
+
+struct Parsed {
+    CellGrid cells{};
+    int row = 0, col = 0;
+    bool visible = false;
+};
+
+size_t utf8_len(unsigned char lead) {
+    if (lead < 0x80) return 1;
+    if ((lead >> 5) == 6) return 2;
+    if ((lead >> 4) == 14) return 3;
+    return 4;
+}
+
+// Reads one row line into cells; returns "" or the reason it does not parse.
+std::string parse_row(const std::string& line, const std::map<char, Ink>& legend,
+                      std::array<Cell, kCols>& out) {
+    if (line.empty() || line.back() != '|') return "row does not end in |";
+    std::string body = line.substr(0, line.size() - 1);
+    int col = 0;
+    Ink cur;
+    bool in_run = false;
+    for (size_t i = 0; i < body.size();) {
+        uint8_t ch;
+        if (body[i] == '{' && !in_run) {
+            if (i + 2 >= body.size() || body[i + 2] != ':') return "bad run start";
+            auto it = legend.find(body[i + 1]);
+            if (it == legend.end()) return std::string("letter not in legend: ") + body[i + 1];
+            cur = it->second;
+            in_run = true;
+            i += 3;
+            continue;
+        }
+        if (body[i] == '}' && in_run) {
+            in_run = false;
+            cur = Ink{};
+            ++i;
+            continue;
+        }
+        if (body[i] == '\\' && i + 1 < body.size()) {
+            ch = uint8_t(body[i + 1]);
+            i += 2;
+        } else {
+            size_t n = utf8_len(uint8_t(body[i]));
+            auto it = from_glyph().find(body.substr(i, n));
+            if (it == from_glyph().end()) return "unknown character";
+            ch = it->second;
+            i += n;
+        }
+        if (col >= kCols) return "row longer than 80 cells";
+        Cell c;
+        c.ch = ch;
+        c.fg = uint8_t(cur.fg + (cur.blink ? 16 : 0));
+        c.bg = uint8_t(cur.bg);
+        out[col++] = c;
+    }
+    if (in_run) return "run not closed";
+    if (col != kCols) return "row has " + std::to_string(col) + " cells, not 80";
+    return "";
+}
+
+std::string parse(const std::string& golden, Parsed& p) {
+    std::vector<std::string> lines;
+    std::istringstream in(golden);
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    if (lines.size() < size_t(kRows) + 1) return "golden has fewer than 26 lines";
+    std::map<char, Ink> legend;
+    bool cursor = false;
+    for (size_t i = kRows; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        char letter = 0;
+        Ink lk;
+        char blink[8] = {};
+        char shown[8] = {};
+        if (std::sscanf(l.c_str(), "%c: fg %d bg %d %7s", &letter, &lk.fg, &lk.bg, blink) >= 3) {
+            lk.blink = std::string(blink) == "blink";
+            legend[letter] = lk;
+        } else if (std::sscanf(l.c_str(), "cursor %d,%d %7s", &p.row, &p.col, shown) == 3) {
+            p.visible = std::string(shown) == "shown";
+            cursor = true;
+        } else if (!l.empty()) {
+            return "line " + std::to_string(i + 1) + " is neither legend nor cursor";
+        }
+    }
+    if (!cursor) return "golden has no cursor line";
+    for (int r = 0; r < kRows; ++r) {
+        std::string why = parse_row(lines[r], legend, p.cells[r]);
+        if (!why.empty()) return "row " + std::to_string(r + 1) + ": " + why;
+    }
+    return "";
+}
+
+std::string cell_text(const Cell& c) {
+    std::string s = "'" + utf8(cp437_to_unicode(c.ch)) + "' (" + std::to_string(c.ch) + ")";
+    if (blank(c.ch)) return s + " bg " + std::to_string(c.bg);
+    return s + " " + describe(look(c));
+}
+
+}  // namespace
+
+std::string golden_text(const Screen& screen) {
+    std::map<Ink, char> letters;
+    std::vector<Ink> order;
+    const char* names = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::string out;
+    for (int r = 1; r <= kRows; ++r) {
+        bool in_run = false;
+        Ink cur;
+        for (int c = 1; c <= kCols; ++c) {
+            const Cell& cell = screen.at(r, c);
+            Ink l = look(cell);
+            // A blank on the run's background carries the run on: its colour cannot be seen.
+            if (in_run && blank(cell.ch) && cell.bg == cur.bg) l = cur;
+            if (in_run && l != cur) {
+                out += '}';
+                in_run = false;
+            }
+            if (!in_run && l != Ink{}) {
+                auto it = letters.find(l);
+                if (it == letters.end()) {
+                    it = letters.emplace(l, names[order.size() % 62]).first;
+                    order.push_back(l);
+                }
+                out += '{';
+                out += it->second;
+                out += ':';
+                in_run = true;
+                cur = l;
+            }
+            out += glyph(cell.ch);
+        }
+        if (in_run) out += '}';
+        out += "|\n";
+    }
+    for (const Ink& l : order) out += std::string(1, letters[l]) + ": " + describe(l) + "\n";
+    out += "cursor " + std::to_string(screen.row()) + "," + std::to_string(screen.col()) +
+           (screen.cursor_visible() ? " shown" : " hidden") + "\n";
+    return out;
+}
+
+std::string golden_diff(const Screen& screen, const std::string& golden, int limit) {
+    Parsed p;
+    std::string why = parse(golden, p);
+    if (!why.empty()) return "golden does not parse: " + why + "\n";
+    std::string out;
+    int n = 0;
+    for (int r = 1; r <= kRows; ++r) {
+        for (int c = 1; c <= kCols; ++c) {
+            const Cell& got = screen.at(r, c);
+            const Cell& want = p.cells[r - 1][c - 1];
+            if (got.ch == want.ch && look(got) == look(want)) continue;
+            if (++n <= limit) {
+                out += "row " + std::to_string(r) + " col " + std::to_string(c) + ": want " +
+                       cell_text(want) + ", got " + cell_text(got) + "\n";
+            }
+        }
+    }
+    if (n > limit) out += "... " + std::to_string(n - limit) + " more cells differ\n";
+    if (p.row != screen.row() || p.col != screen.col() || p.visible != screen.cursor_visible()) {
+        out += "cursor: want " + std::to_string(p.row) + "," + std::to_string(p.col) +
+               (p.visible ? " shown" : " hidden") + ", got " + std::to_string(screen.row()) + "," +
+               std::to_string(screen.col()) + (screen.cursor_visible() ? " shown" : " hidden") +
+               "\n";
+    }
+    return out;
+}
+
+std::string read_golden(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool write_golden(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    return bool(out);
+}
+
+}  // namespace tp
