@@ -44,11 +44,25 @@ TEST(Golden, DiffNamesEachDifferingCellAndTheCursor) {
         void (*change)(Screen&);
         std::string want;
     } cases[] = {
-        {[](Screen& s) { s.set_fg(14); s.set_bg(1); s.locate(3, 10); s.put('#'); },
+        {[](Screen& s) {
+             s.set_fg(14);
+             s.set_bg(1);
+             s.locate(3, 10);
+             s.put('#');
+         },
          "row 3 col 10: want '╔' (201) fg 14 bg 1, got '#' (35) fg 14 bg 1\n"},
-        {[](Screen& s) { s.set_fg(12); s.set_bg(1); s.locate(3, 18); s.write("b"); },
+        {[](Screen& s) {
+             s.set_fg(12);
+             s.set_bg(1);
+             s.locate(3, 18);
+             s.write("b");
+         },
          "row 3 col 18: want 'b' (98) fg 12 bg 1 blink, got 'b' (98) fg 12 bg 1\n"},
-        {[](Screen& s) { s.set_bg(0); s.locate(24, 80); s.put(' '); },
+        {[](Screen& s) {
+             s.set_bg(0);
+             s.locate(24, 80);
+             s.put(' ');
+         },
          "row 24 col 80: want ' ' (32) bg 4, got ' ' (32) bg 0\n"},
         {[](Screen& s) { s.set_cursor_visible(false); },
          "cursor: want 12,34 shown, got 12,34 hidden\n"},

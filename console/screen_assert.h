@@ -55,14 +55,16 @@ inline void ExpectScreen(const Screen& screen, const std::string& name,
     const std::string golden = read_golden(path);
     if (golden.empty()) {
         ADD_FAILURE_AT(where.file_name(), int(where.line()))
-            << "no golden " << name << ".txt; the screen now reads:\n" << now;
+            << "no golden " << name << ".txt; the screen now reads:\n"
+            << now;
         return;
     }
     const std::string diff = golden_diff(screen, golden);
     if (!diff.empty()) {
         ADD_FAILURE_AT(where.file_name(), int(where.line()))
-            << "screen differs from golden " << name << ".txt:\n" << diff
-            << "the screen now reads:\n" << now;
+            << "screen differs from golden " << name << ".txt:\n"
+            << diff << "the screen now reads:\n"
+            << now;
     }
 }
 

@@ -18,7 +18,6 @@ constexpr double kFirstSweep = 39 * pace::idle_pass;
 double sweep_time(int step) { return kFirstSweep + step * pace::sweep_step; }
 constexpr double kHalfStep = pace::sweep_step / 2;
 
-
 // A title screen with the flag file holding `flag`.
 struct Title {
     explicit Title(int flag) { w.put_file("contr.dt", std::to_string(flag) + "\r\n"); }

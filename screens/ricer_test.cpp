@@ -17,7 +17,6 @@ const char* const kLabels[] = {"Parole Italiane..", "Parole Inglesi...", "Parole
 
 std::string tip(const std::string& digit) { return "\" " + digit + "\"\r\n"; }
 
-
 // Every label at its row: the chosen one 1 on 2, the others 15 on 0.
 void expect_list(const Screen& sc, int chosen) {
     for (int t = 1; t <= 6; ++t) {
