@@ -74,7 +74,7 @@ std::string base_of(const std::string& path) {
 // the file they point to (which need not exist yet). Empty when the links loop.
 std::string write_target(std::string path) {
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat st;
+        struct stat st {};
         if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
         std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
         ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
@@ -220,7 +220,7 @@ std::string Console::time_of_day() {
 }
 
 void Console::randomize(double seed) {
-    uint64_t bits;
+    uint64_t bits = 0;
     std::memcpy(&bits, &seed, sizeof bits);
     uint64_t x = bits;
     rng_[0] = splitmix(x);
@@ -240,7 +240,7 @@ double Console::rnd() {
 std::string Console::path(const std::string& name) const { return folder_ + "/" + name; }
 
 bool Console::file_exists(const std::string& name) {
-    struct stat st;
+    struct stat st {};
     if (bad_name(name)) return false;
     const bool found = ::stat(path(name).c_str(), &st) == 0;
     if (!found && errno == ENOENT) return false;
@@ -255,7 +255,7 @@ void Console::open_input(const std::string& name) {
     // regular file is read.
     int fd = ::open(path(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) file_error(errno == ENOENT ? "File not found" : "Path/File access error", name);
-    struct stat st;
+    struct stat st {};
     if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(fd);
         file_error("Path/File access error", name);
@@ -298,7 +298,7 @@ void Console::open_output(const std::string& name) {
     if (bad_name(name)) file_error("Bad file name", name);
     // Only a regular file is replaced; a directory, FIFO or device in its place stops.
     const std::string target = write_target(path(name));
-    struct stat st;
+    struct stat st {};
     if (target.empty() || (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
         file_error("Path/File access error", name);
     }
@@ -326,7 +326,7 @@ void Console::close_file() {
     if (!f->writing) return;
     const std::string target = write_target(path(f->name));
     if (target.empty()) file_error("Path/File access error", f->name);
-    struct stat st;
+    struct stat st {};
     mode_t mode = new_file_mode();
     if (::stat(target.c_str(), &st) == 0) {
         if (!S_ISREG(st.st_mode)) file_error("Path/File access error", f->name);
@@ -367,7 +367,7 @@ void Console::close_file() {
     }
 }
 
-void Console::discard_unfinished_writes(const std::vector<std::string>& names) {
+void Console::discard_unfinished_writes(const std::vector<std::string>& names) const {
     for (const std::string& name : names) {
         // A write through a symbolic link leaves its twin beside the link's target.
         const std::string target = write_target(path(name));

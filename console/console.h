@@ -29,6 +29,8 @@ class Console {
 public:
     explicit Console(Backend& backend, std::string folder = ".");
     ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
     // Screen.
     void locate(int row, int col);
@@ -86,7 +88,7 @@ public:
     std::string path(const std::string& name) const;
     // Removes the temporary twins that a write cut short by a kill left beside
     // these files (the files themselves are always whole); nothing else.
-    void discard_unfinished_writes(const std::vector<std::string>& names);
+    void discard_unfinished_writes(const std::vector<std::string>& names) const;
 
     // Stops the program: the message naming the file, the wait for a key, exit status 1.
     [[noreturn]] void file_error(const std::string& message, const std::string& name);

@@ -139,12 +139,12 @@ TEST(Files, ErrorsStopWithTheMessageAndAKey) {
 
 // Mode bits of a path, and whether it is a symbolic link.
 mode_t mode_of(const std::string& path) {
-    struct stat st;
+    struct stat st {};
     return ::stat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
 }
 
 bool is_link(const std::string& path) {
-    struct stat st;
+    struct stat st {};
     return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
@@ -250,7 +250,7 @@ TEST(Files, AnythingButARegularFileStops) {
                              : k == "device"    ? ::symlink("/dev/zero", path.c_str())
                                                 : ::symlink("colori.col", path.c_str());
             ASSERT_EQ(made, 0);
-            struct stat before;
+            struct stat before {};
             ASSERT_EQ(::lstat(path.c_str(), &before), 0);
             w.keys("x");
             try {
@@ -262,7 +262,7 @@ TEST(Files, AnythingButARegularFileStops) {
             } catch (const ProgramExit& e) {
                 EXPECT_EQ(e.message, "Path/File access error: colori.col");
             }
-            struct stat after;
+            struct stat after {};
             ASSERT_EQ(::lstat(path.c_str(), &after), 0);
             EXPECT_EQ(after.st_mode, before.st_mode);
             EXPECT_EQ(after.st_ino, before.st_ino);

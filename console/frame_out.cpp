@@ -19,11 +19,11 @@ GlyphTable utf8_glyphs() {
 }
 
 FrameOut::FrameOut(TermCaps caps, GlyphTable glyphs)
-    : caps_(std::move(caps)), glyphs_(std::move(glyphs)) {
-    uses_acs_ = std::any_of(glyphs_.begin(), glyphs_.end(), [](const Glyph& g) { return g.acs; });
-    acs_after_sgr0_ =
-        !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos ? 0 : -1;
-}
+    : caps_(std::move(caps)),
+      glyphs_(std::move(glyphs)),
+      uses_acs_(std::any_of(glyphs_.begin(), glyphs_.end(), [](const Glyph& g) { return g.acs; })),
+      acs_after_sgr0_(
+          !caps_.rmacs.empty() && caps_.sgr0.find(caps_.rmacs) != std::string::npos ? 0 : -1) {}
 
 void FrameOut::place(int rows, int cols, int off_row, int off_col) {
     rows_ = rows;

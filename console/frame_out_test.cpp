@@ -128,8 +128,8 @@ TEST(FrameOut, LastScreenAsLines) {
 TEST(FrameOut, FewerThanEightColoursShowMarksAsAttributes) {
     // Plain and found grid cells swap their colours; a found list entry is grey.
     struct Case {
-        int fg, bg;
-        bool has_dim;
+        int fg{}, bg{};
+        bool has_dim{};
         Look want;
     } cases[] = {
         {1, 7, true, {-1, -1, false, false, false, true, false}},   // plain cell: reverse

@@ -2,9 +2,9 @@
 
 #include <iconv.h>
 #include <langinfo.h>
-#include <locale.h>
 
 #include <cctype>
+#include <clocale>
 #include <cstdlib>
 
 namespace tp {
@@ -65,6 +65,8 @@ std::string utf8(char32_t cp) {
 }
 
 std::string cp437_to_charset(const std::string& text, const std::string& charset) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): iconv_open's failure value is (iconv_t)-1
+    auto* const kFailed = reinterpret_cast<iconv_t>(-1);
     iconv_t cd = ::iconv_open(charset.c_str(), "UTF-8");
     std::string out;
     for (unsigned char ch : text) {
@@ -77,16 +79,16 @@ std::string cp437_to_charset(const std::string& text, const std::string& charset
         char* from = in.data();
         char* to = buf;
         size_t from_left = in.size(), to_left = sizeof buf;
-        if (cd == reinterpret_cast<iconv_t>(-1) ||
+        if (cd == kFailed ||
             ::iconv(cd, &from, &from_left, &to, &to_left) == static_cast<size_t>(-1) ||
             ::iconv(cd, nullptr, nullptr, &to, &to_left) == static_cast<size_t>(-1)) {
             out += '?';
         } else {
             out.append(buf, static_cast<size_t>(to - buf));
         }
-        if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
+        if (cd != kFailed) ::iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
-    if (cd != reinterpret_cast<iconv_t>(-1)) ::iconv_close(cd);
+    if (cd != kFailed) ::iconv_close(cd);
     return out;
 }
 

@@ -24,7 +24,7 @@ TEST(Glyphs, CodePage437AsUnicode) {
         {0xF8, "\u00B0"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(utf8(cp437_to_unicode(c.ch)), c.shown) << "byte " << int(c.ch);
+        EXPECT_EQ(utf8(cp437_to_unicode(c.ch)), c.shown) << "byte " << static_cast<int>(c.ch);
     }
     // Every byte shows as a distinct printable character (no control codes reach the
     // terminal); only byte 0 and the blank share a look.

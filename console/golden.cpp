@@ -1,6 +1,5 @@
 #include "console/golden.h"
 
-#include <cstdio>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -15,7 +14,8 @@ struct Ink {
     int fg = 7;  // 0-15
     int bg = 0;
     bool blink = false;
-    auto operator<=>(const Ink&) const = default;
+    auto operator<=>(const Ink&) const =
+        default;  // NOLINT(modernize-use-nullptr): clang-tidy 14 misreads it
 };
 
 bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
@@ -30,14 +30,15 @@ std::string describe(const Ink& l) {
 }
 
 std::string glyph(uint8_t ch) {
-    if (ch == '{' || ch == '}' || ch == '\\') return std::string("\\") + char(ch);
+    if (ch == '{' || ch == '}' || ch == '\\') return std::string("\\") + static_cast<char>(ch);
     return utf8(cp437_to_unicode(ch));
 }
 
 const std::map<std::string, uint8_t>& from_glyph() {
     static const std::map<std::string, uint8_t> m = [] {
         std::map<std::string, uint8_t> out;
-        for (int b = 255; b >= 1; --b) out[utf8(cp437_to_unicode(uint8_t(b)))] = uint8_t(b);
+        for (int b = 255; b >= 1; --b)
+            out[utf8(cp437_to_unicode(static_cast<uint8_t>(b)))] = static_cast<uint8_t>(b);
         return out;
     }();
     return m;
@@ -65,7 +66,7 @@ std::string parse_row(const std::string& line, const std::map<char, Ink>& legend
     Ink cur;
     bool in_run = false;
     for (size_t i = 0; i < body.size();) {
-        uint8_t ch;
+        uint8_t ch = 0;
         if (body[i] == '{' && !in_run) {
             if (i + 2 >= body.size() || body[i + 2] != ':') return "bad run start";
             auto it = legend.find(body[i + 1]);
@@ -82,10 +83,10 @@ std::string parse_row(const std::string& line, const std::map<char, Ink>& legend
             continue;
         }
         if (body[i] == '\\' && i + 1 < body.size()) {
-            ch = uint8_t(body[i + 1]);
+            ch = static_cast<uint8_t>(body[i + 1]);
             i += 2;
         } else {
-            size_t n = utf8_len(uint8_t(body[i]));
+            size_t n = utf8_len(static_cast<uint8_t>(body[i]));
             auto it = from_glyph().find(body.substr(i, n));
             if (it == from_glyph().end()) return "unknown character";
             ch = it->second;
@@ -94,8 +95,8 @@ std::string parse_row(const std::string& line, const std::map<char, Ink>& legend
         if (col >= kCols) return "row longer than 80 cells";
         Cell c;
         c.ch = ch;
-        c.fg = uint8_t(cur.fg + (cur.blink ? 16 : 0));
-        c.bg = uint8_t(cur.bg);
+        c.fg = static_cast<uint8_t>(cur.fg + (cur.blink ? 16 : 0));
+        c.bg = static_cast<uint8_t>(cur.bg);
         out[col++] = c;
     }
     if (in_run) return "run not closed";
@@ -103,24 +104,42 @@ std::string parse_row(const std::string& line, const std::map<char, Ink>& legend
     return "";
 }
 
+// "a: fg 14 bg 1", and " blink" after it for a blinking run.
+bool legend_line(const std::string& l, Ink& lk) {
+    if (l.size() < 2 || l[1] != ':') return false;
+    std::istringstream in(l.substr(2));
+    std::string fg, bg, blink;
+    if (!(in >> fg >> lk.fg >> bg >> lk.bg) || fg != "fg" || bg != "bg") return false;
+    in >> blink;
+    lk.blink = blink == "blink";
+    return true;
+}
+
+// "cursor 25,1 hidden"
+bool cursor_line(const std::string& l, Parsed& p) {
+    std::istringstream in(l);
+    std::string word, shown;
+    char comma = 0;
+    if (!(in >> word >> p.row >> comma >> p.col >> shown) || word != "cursor" || comma != ',') {
+        return false;
+    }
+    p.visible = shown == "shown";
+    return true;
+}
+
 std::string parse(const std::string& golden, Parsed& p) {
     std::vector<std::string> lines;
     std::istringstream in(golden);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
-    if (lines.size() < size_t(kRows) + 1) return "golden has fewer than 26 lines";
+    if (lines.size() < static_cast<size_t>(kRows) + 1) return "golden has fewer than 26 lines";
     std::map<char, Ink> legend;
     bool cursor = false;
     for (size_t i = kRows; i < lines.size(); ++i) {
         const std::string& l = lines[i];
-        char letter = 0;
         Ink lk;
-        char blink[8] = {};
-        char shown[8] = {};
-        if (std::sscanf(l.c_str(), "%c: fg %d bg %d %7s", &letter, &lk.fg, &lk.bg, blink) >= 3) {
-            lk.blink = std::string(blink) == "blink";
-            legend[letter] = lk;
-        } else if (std::sscanf(l.c_str(), "cursor %d,%d %7s", &p.row, &p.col, shown) == 3) {
-            p.visible = std::string(shown) == "shown";
+        if (legend_line(l, lk)) {
+            legend[l[0]] = lk;
+        } else if (cursor_line(l, p)) {
             cursor = true;
         } else if (!l.empty()) {
             return "line " + std::to_string(i + 1) + " is neither legend nor cursor";
@@ -219,7 +238,7 @@ std::string read_golden(const std::string& path) {
 bool write_golden(const std::string& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
-    return bool(out);
+    return !out.fail();
 }
 
 }  // namespace tp

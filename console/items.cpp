@@ -43,13 +43,11 @@ bool ItemReader::at_end() const {
 // Consumes the comma or line end (CR LF, CR or LF) that closes an item.
 static void consume_separator(const std::string& d, size_t& p) {
     if (p >= d.size()) return;
-    if (d[p] == ',') {
+    if (d[p] == ',' || d[p] == '\n') {
         ++p;
     } else if (d[p] == '\r') {
         ++p;
         if (p < d.size() && d[p] == '\n') ++p;
-    } else if (d[p] == '\n') {
-        ++p;
     }
 }
 

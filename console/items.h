@@ -4,15 +4,18 @@
 #include <cstdint>
 #include <initializer_list>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tp {
 
 // One item of a quoted record line: a text or an integer.
 struct Item {
-    Item(const std::string& t) : is_text(true), text(t) {}
+    // NOLINTBEGIN(google-explicit-constructor): a record is written as a list, {word, 1}
+    Item(std::string t) : is_text(true), text(std::move(t)) {}
     Item(const char* t) : is_text(true), text(t) {}
     Item(int v) : value(v) {}
+    // NOLINTEND(google-explicit-constructor)
     bool is_text = false;
     std::string text;
     int value = 0;

@@ -13,7 +13,7 @@ TEST(Items, RecordLine) {
 
 TEST(Items, QuotedTextKeepsItsComma) {
     ItemReader r("12,\"a,b\"\r\n");
-    int16_t n;
+    int16_t n = 0;
     std::string t;
     ASSERT_TRUE(r.read_int(n));
     ASSERT_TRUE(r.read_text(t));
@@ -25,7 +25,7 @@ TEST(Items, QuotedTextKeepsItsComma) {
 TEST(Items, PlainAndQuotedAcrossLines) {
     ItemReader r("  CASA , \"MARE\"junk,SOLE\nLUNA\r\n\r\n  \"\",7 ,, -3\r\n");
     std::string t;
-    int16_t n;
+    int16_t n = 0;
     const char* want[] = {"CASA", "MARE", "SOLE", "LUNA", ""};
     for (const char* w : want) {
         ASSERT_TRUE(r.read_text(t));
@@ -43,7 +43,7 @@ TEST(Items, PlainAndQuotedAcrossLines) {
 TEST(Items, WrittenLinesReadBack) {
     std::string data = record_line({1, 10, 3, 3, 12}) + record_line({"NOME LUNGO", "0345"});
     ItemReader r(data);
-    int16_t n;
+    int16_t n = 0;
     for (int want : {1, 10, 3, 3, 12}) {
         ASSERT_TRUE(r.read_int(n));
         EXPECT_EQ(n, want);

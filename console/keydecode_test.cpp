@@ -219,7 +219,8 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
     // Byte by byte, a millisecond apart.
     KeyDecoder d;
     std::string out;
-    for (size_t i = 0; i < stream.size(); ++i) d.feed(stream.substr(i, 1), 1.0 * i, out);
+    for (size_t i = 0; i < stream.size(); ++i)
+        d.feed(stream.substr(i, 1), static_cast<double>(i), out);
     d.tick(100000, out);
     EXPECT_EQ(out, want);
 }

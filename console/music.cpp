@@ -25,17 +25,17 @@ public:
             if (c >= 'A' && c <= 'G') {
                 note(c);
             } else if (c == 'O') {
-                int n;
+                int n = 0;
                 if (number(n)) st_.octave = std::clamp(n, 0, 6);
             } else if (c == '<') {
                 st_.octave = std::max(0, st_.octave - 1);
             } else if (c == '>') {
                 st_.octave = std::min(6, st_.octave + 1);
             } else if (c == 'L') {
-                int n;
+                int n = 0;
                 if (number(n)) st_.length = std::clamp(n, 1, 64);
             } else if (c == 'T') {
-                int n;
+                int n = 0;
                 if (number(n)) st_.tempo = std::clamp(n, 32, 255);
             } else if (c == 'P') {
                 int n = st_.length;
@@ -43,7 +43,7 @@ public:
                 double d = duration(n) * dots();
                 out_.push_back({0, d});
             } else if (c == 'N') {
-                int n;
+                int n = 0;
                 if (number(n)) {
                     n = std::clamp(n, 0, 84);
                     if (n == 0) {

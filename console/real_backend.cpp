@@ -1,11 +1,11 @@
 #include "console/real_backend.h"
 
 #include <poll.h>
-#include <time.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 #include <vector>
 
@@ -58,17 +58,19 @@ void RealBackend::restore(const Screen& last, int status) {
 
 // Time suspended with Ctrl+Z does not count: to the game it is as if it never was.
 double RealBackend::now() {
-    struct timespec ts;
+    struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + ts.tv_nsec * 1e-9 - terminal_.stopped_seconds();
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9 -
+           terminal_.stopped_seconds();
 }
 
 double RealBackend::wall_seconds() {
-    struct timespec ts;
+    struct timespec ts {};
     clock_gettime(CLOCK_REALTIME, &ts);
-    struct tm tm;
+    struct tm tm {};
     localtime_r(&ts.tv_sec, &tm);
-    return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec + ts.tv_nsec * 1e-9;
+    return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec +
+           static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
 void RealBackend::read_input() {
@@ -163,7 +165,7 @@ void RealBackend::sleep_once(double until) {
     double t = now();
     double esc = decoder_.deadline();
     if (esc >= 0) wake = std::min(wake, esc / 1000);
-    struct timespec ts;
+    struct timespec ts {};
     struct timespec* timeout = nullptr;  // no deadline: sleep until something arrives
     if (std::isfinite(wake)) {
         double left = std::max(0.0, wake - t);

@@ -19,6 +19,8 @@ public:
     // `mouse`: report the mouse where the terminal can.
     explicit RealBackend(bool mouse = true);
     ~RealBackend() override;
+    RealBackend(const RealBackend&) = delete;
+    RealBackend& operator=(const RealBackend&) = delete;
 
     // Terminal back as it was, sound device closed; the destructor does it too.
     void restore();

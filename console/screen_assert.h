@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <source_location>
 #include <string>
 
 #include "console/golden.h"
@@ -29,42 +28,49 @@ inline ::testing::AssertionResult ScreenHas(const Screen& screen, int row, int c
         if (!ok) {
             return ::testing::AssertionFailure()
                    << "at row " << row << " col " << c << ": want '" << text[i] << "' ("
-                   << int(static_cast<uint8_t>(text[i])) << ") fg " << fg << " bg " << bg
-                   << ", got '" << char(cell.ch) << "' (" << int(cell.ch) << ") fg " << int(cell.fg)
-                   << " bg " << int(cell.bg) << "\n"
+                   << static_cast<int>(static_cast<uint8_t>(text[i])) << ") fg " << fg << " bg "
+                   << bg << ", got '" << static_cast<char>(cell.ch) << "' ("
+                   << static_cast<int>(cell.ch) << ") fg " << static_cast<int>(cell.fg) << " bg "
+                   << static_cast<int>(cell.bg) << "\n"
                    << screen.dump();
         }
     }
     return ::testing::AssertionSuccess();
 }
 
+// Where a check was called from, for its failure message. std::source_location would do,
+// but Debian 12's clang cannot compile it with GCC's library.
+struct CallSite {
+    const char* file;
+    int line;
+};
+
 // The whole screen against the golden tests/goldens/NAME.txt (see console/golden.h).
 // With TP_UPDATE_GOLDENS=1 in the environment the golden is written from the screen
 // instead, to be read against the screen's layout before it is committed.
 inline void ExpectScreen(const Screen& screen, const std::string& name,
-                         std::source_location where = std::source_location::current()) {
+                         CallSite where = {__builtin_FILE(), __builtin_LINE()}) {
     const std::string path = std::string(TP_SOURCE_DIR) + "/tests/goldens/" + name + ".txt";
     const std::string now = golden_text(screen);
     const char* update = std::getenv("TP_UPDATE_GOLDENS");
     if (update != nullptr && std::string(update) == "1") {
         if (!write_golden(path, now)) {
-            ADD_FAILURE_AT(where.file_name(), int(where.line())) << "cannot write " << path;
+            ADD_FAILURE_AT(where.file, where.line) << "cannot write " << path;
         }
         return;
     }
     const std::string golden = read_golden(path);
     if (golden.empty()) {
-        ADD_FAILURE_AT(where.file_name(), int(where.line()))
+        ADD_FAILURE_AT(where.file, where.line)
             << "no golden " << name << ".txt; the screen now reads:\n"
             << now;
         return;
     }
     const std::string diff = golden_diff(screen, golden);
     if (!diff.empty()) {
-        ADD_FAILURE_AT(where.file_name(), int(where.line()))
-            << "screen differs from golden " << name << ".txt:\n"
-            << diff << "the screen now reads:\n"
-            << now;
+        ADD_FAILURE_AT(where.file, where.line) << "screen differs from golden " << name << ".txt:\n"
+                                               << diff << "the screen now reads:\n"
+                                               << now;
     }
 }
 

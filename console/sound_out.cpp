@@ -16,7 +16,8 @@ constexpr double kFadeSeconds = 0.004;
 constexpr unsigned kLatencyMicros = 100000;
 
 // ALSA reports to standard error by default, which would scribble over the screen.
-void quiet_errors(const char*, int, const char*, int, const char*, ...) {}
+void quiet_errors(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
+                  const char* /*fmt*/, ...) {}
 
 snd_pcm_t* as_pcm(void* p) { return static_cast<snd_pcm_t*>(p); }
 
@@ -30,9 +31,12 @@ std::vector<int16_t> synth_tone(int freq, long n, int rate) {
     for (long i = 0; i < n; ++i) {
         double env = 1;
         long edge = std::min(i, n - 1 - i);
-        if (edge < fade) env = 0.5 - 0.5 * std::cos(std::numbers::pi * (edge + 0.5) / fade);
-        out[static_cast<size_t>(i)] =
-            static_cast<int16_t>(std::lround(kAmplitude * env * std::sin(step * i)));
+        if (edge < fade) {
+            env = 0.5 - 0.5 * std::cos(std::numbers::pi * (static_cast<double>(edge) + 0.5) /
+                                       static_cast<double>(fade));
+        }
+        out[static_cast<size_t>(i)] = static_cast<int16_t>(
+            std::lround(kAmplitude * env * std::sin(step * static_cast<double>(i))));
     }
     return out;
 }

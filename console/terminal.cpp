@@ -8,7 +8,6 @@
 #include <sys/ioctl.h>
 #include <sys/time.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <cwchar>
 #include <memory>
 #include <stdexcept>
@@ -59,7 +59,7 @@ constexpr long kLeaveMicros = 500000;
 constexpr long kEmergencyWriteMs = 200;
 
 long monotonic_ms() {
-    struct timespec ts;
+    struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return ts.tv_sec * 1000L + ts.tv_nsec / 1000000L;
 }
@@ -201,7 +201,10 @@ bool is_utf8_locale() {
     return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
-bool real_string(const char* s) { return s && s != reinterpret_cast<char*>(-1) && *s; }
+bool real_string(const char* s) {
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr's (char*)-1, a name of no string
+    return s && s != reinterpret_cast<char*>(-1) && *s;
+}
 
 bool blank(const Cell& c) { return (c.ch == ' ' || c.ch == 0) && (c.bg & 7) == 0; }
 
@@ -352,7 +355,7 @@ Terminal::Terminal(bool want_mouse) {
 
     // Raw bytes, Ctrl+S and Ctrl+Q for the game instead of flow control, reads that
     // never block, Ctrl+C still an interrupt, Ctrl+Z a suspend, no quit key.
-    struct termios t;
+    struct termios t {};
     if (tcgetattr(0, &t) == 0) {
         t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP);
         t.c_lflag |= ISIG;
@@ -457,7 +460,7 @@ void Terminal::draw(const Screen& screen) {
         screen.cursor_visible() != cur_visible_ ||
         (screen.cursor_visible() && (screen.row() != cur_row_ || screen.col() != cur_col_));
     // Cells are plain bytes: the whole screen compares as one block.
-    static_assert(sizeof(CellGrid) == kRows * kCols * sizeof(Cell));
+    static_assert(sizeof(CellGrid) == sizeof(Cell) * kRows * kCols);
     if (std::memcmp(&latest_, &screen.cells(), sizeof latest_) != 0) {
         latest_ = screen.cells();
         changed = true;
@@ -587,9 +590,9 @@ void Terminal::suspend() {
     endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
     std::fflush(stdout);
-    double t0 = monotonic_ms() / 1000.0;
+    long t0 = monotonic_ms();
     stop_here();
-    stopped_ += monotonic_ms() / 1000.0 - t0;
+    stopped_ += static_cast<double>(monotonic_ms() - t0) / 1000.0;
     g_cont = 0;
     take_back();
 }

@@ -30,8 +30,8 @@ TEST(Terminal, GlyphsOutsideUtf8) {
         {0xA3, "u", false}, {0x01, "?", false}, {0, " ", false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(t[c.ch].bytes, c.bytes) << int(c.ch);
-        EXPECT_EQ(t[c.ch].acs, c.acs) << int(c.ch);
+        EXPECT_EQ(t[c.ch].bytes, c.bytes) << static_cast<int>(c.ch);
+        EXPECT_EQ(t[c.ch].acs, c.acs) << static_cast<int>(c.ch);
     }
     for (int b = 0; b < 256; ++b) {
         for (unsigned char u : t[b].bytes) EXPECT_TRUE(u >= 0x20 && u < 0x7F) << b;

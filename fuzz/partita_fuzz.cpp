@@ -2,6 +2,8 @@
 // and records file: the game either stops with a message naming a file, or plays
 // until the keys run out, leaving a state inside its bounds, and every saved game it
 // writes loads again.
+#include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -23,11 +25,10 @@ constexpr std::string_view kSeparator = "\n@@\n";
 const char* const kFiles[] = {"salva.dt", "contr.dt", "colori.col", "impo.dxl"};
 
 bool names_a_file(const std::string& message) {
-    for (const char* name :
-         {"salva.dt", "contr.dt", "colori.col", "impo.dxl", "tempo.max", "tempo2.max"}) {
-        if (message.find(name) != std::string::npos) return true;
-    }
-    return false;
+    constexpr std::array<const char*, 6> kNames = {"salva.dt", "contr.dt",  "colori.col",
+                                                   "impo.dxl", "tempo.max", "tempo2.max"};
+    return std::ranges::any_of(
+        kNames, [&](const char* name) { return message.find(name) != std::string::npos; });
 }
 
 void check_state(const tp::Stato& s) {

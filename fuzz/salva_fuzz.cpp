@@ -12,11 +12,11 @@
 
 namespace {
 
-bool one_char(const std::string& t) { return t.size() == 1 && uint8_t(t[0]) >= 32; }
+bool one_char(const std::string& t) { return t.size() == 1 && static_cast<uint8_t>(t[0]) >= 32; }
 
 void check_game(const tp::Stato& s) {
     for (int u = 1; u <= 18; ++u) {
-        if (s.PAR2[u].size() != size_t((u + 1) / 2 + 3)) abort();
+        if (s.PAR2[u].size() != static_cast<size_t>(u + 1) / 2 + 3) abort();
         if (s.UNC[u] < 0 || s.UNC[u] > 1) abort();
     }
     for (int r = 1; r <= 19; ++r) {

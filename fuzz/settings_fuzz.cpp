@@ -1,6 +1,7 @@
 // The intro and the settings screen on any colori.col and impo.dxl, with a few keys:
 // they either stop with a message naming a file, or leave every setting inside its
 // cycle and write files that read back to the same values.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -16,10 +17,7 @@
 namespace {
 
 bool one_of(int v, std::initializer_list<int> values) {
-    for (int x : values) {
-        if (v == x) return true;
-    }
-    return false;
+    return std::ranges::find(values, v) != values.end();
 }
 
 void check_settings(const tp::Stato& s) {

@@ -54,13 +54,13 @@ class NoTerminal : public tp::Backend {
 public:
     double now() override { return clock_; }
     double wall_seconds() override { return 0; }
-    void collect_keys(std::deque<char>&) override {}
+    void collect_keys(std::deque<char>& /*queue*/) override {}
     void wait(double until, std::deque<char>& queue) override {
         clock_ = until < 1e9 ? until : clock_ + 1;
         queue.push_back('\r');
     }
-    void present(const tp::Screen&) override {}
-    void sound(int, double seconds) override { clock_ += seconds; }
+    void present(const tp::Screen& /*screen*/) override {}
+    void sound(int /*freq*/, double seconds) override { clock_ += seconds; }
 
 private:
     double clock_ = 0;

@@ -17,7 +17,7 @@
 namespace {
 
 double mono() {
-    timespec ts;
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
@@ -25,7 +25,7 @@ double mono() {
 void sleep_until(double t) {
     double left = t - mono();
     if (left <= 0) return;
-    timespec ts;
+    timespec ts{};
     ts.tv_sec = static_cast<time_t>(left);
     ts.tv_nsec = static_cast<long>((left - static_cast<double>(ts.tv_sec)) * 1e9);
     nanosleep(&ts, nullptr);
@@ -39,7 +39,7 @@ struct Snapshot {
 };
 
 Snapshot snapshot() {
-    rusage ru;
+    rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     Snapshot s;
     s.t = mono();
@@ -54,8 +54,8 @@ public:
     IdleBackend(double from, double to) : from_(from), to_(to) {}
     double now() override { return mono(); }
     double wall_seconds() override { return 36000 + mono(); }
-    void collect_keys(std::deque<char>&) override {}
-    void wait(double until, std::deque<char>&) override {
+    void collect_keys(std::deque<char>& /*queue*/) override {}
+    void wait(double until, std::deque<char>& /*queue*/) override {
         if (!started_ && mono() >= from_) {
             start = snapshot();
             presents_at_start = presents;
@@ -67,8 +67,8 @@ public:
         }
         sleep_until(until);
     }
-    void present(const tp::Screen&) override { ++presents; }
-    void sound(int, double seconds) override { sleep_until(mono() + seconds); }
+    void present(const tp::Screen& /*screen*/) override { ++presents; }
+    void sound(int /*freq*/, double seconds) override { sleep_until(mono() + seconds); }
 
     Snapshot start, end;
     long presents = 0, presents_at_start = 0;
@@ -81,7 +81,7 @@ private:
 }  // namespace
 
 int main(int argc, char** argv) {
-    double seconds = argc > 1 ? std::atof(argv[1]) : 20;
+    double seconds = argc > 1 ? std::strtod(argv[1], nullptr) : 20;
     const char* tmp = std::getenv("TMPDIR");
     std::string pattern = std::string(tmp ? tmp : "/tmp") + "/tpbench-XXXXXX";
     char* folder = mkdtemp(pattern.data());

@@ -45,8 +45,10 @@ TEST(PlayLoop, CursorMovesAndClampsAtEdgesAndCorners) {
         p.g.NB = c.nb;
         p.g.NA = c.na;
         ASSERT_TRUE(play_pass(p.g, c.key));
-        EXPECT_EQ(p.g.NB, c.want_nb) << c.nb << "," << c.na << " key " << int(c.key.back());
-        EXPECT_EQ(p.g.NA, c.want_na) << c.nb << "," << c.na << " key " << int(c.key.back());
+        EXPECT_EQ(p.g.NB, c.want_nb)
+            << c.nb << "," << c.na << " key " << static_cast<int>(c.key.back());
+        EXPECT_EQ(p.g.NA, c.want_na)
+            << c.nb << "," << c.na << " key " << static_cast<int>(c.key.back());
         EXPECT_EQ(p.g.PJ, c.pj);
         EXPECT_TRUE(ScreenHas(p.w.con.screen(), 2, 42, chr(c.arrow), c.colour, 1));
         EXPECT_TRUE(ScreenHas(p.w.con.screen(), 2, 77, p.s.RI[c.want_nb][c.want_na], 14, 1));

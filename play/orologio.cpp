@@ -147,10 +147,11 @@ void time_out(Partita& g) {
     con.color(15, s.FO);
     at(con, 7, 42, repeat("*", 36));
     for (int f = 1000; f >= 100; f -= 100) {
-        if (s.SOU == 0)
+        if (s.SOU == 0) {
             con.tone(f, 4);
-        else
+        } else {
             con.play("P10");
+        }
     }
     s.PERSO = 1;
     con.color(15, s.FO);

@@ -15,10 +15,11 @@ void repaint_refused(Partita& g) {
     Console& con = g.con;
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {
-            if (s.CUL[r][c] == 2)
+            if (s.CUL[r][c] == 2) {
                 con.color(s.FR, g.colore);
-            else
+            } else {
                 con.color(g.colore, s.FR);
+            }
             if (s.CUL[r][c] == 1) s.CUL[r][c] = 0;
             con.locate(r + 2, 2 * c + 1);
             con.print(s.RI[r][c]);

@@ -2,6 +2,7 @@
 // A small puzzle in the test world for the play tests: 18 words laid out in the
 // grid, a records file, and key scripts that select a word cell by cell.
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -80,7 +81,7 @@ inline std::string records(const std::string& first_name, const std::string& fir
                            const std::string& tenth_time = "9999") {
     std::string out = "\"" + first_name + "\",\"" + first_time + "\"\r\n";
     for (int i = 2; i <= 9; ++i) out += "\"--------------\",\"9999\"\r\n";
-    out += "\"--------------\",\"" + tenth_time + "\"\r\n";
+    out += R"("--------------",")" + tenth_time + "\"\r\n";
     return out;
 }
 
@@ -167,17 +168,12 @@ struct PlayWorld {
         return n;
     }
     bool played(const std::string& tune) const {
-        for (const SoundEvent& e : w.con.sounds()) {
-            if (e.is_tune && e.tune == tune) return true;
-        }
-        return false;
+        return std::ranges::any_of(
+            w.con.sounds(), [&](const SoundEvent& e) { return e.is_tune && e.tune == tune; });
     }
     // Runs one pass of the loop per key, as the loop would.
     bool passes(const std::vector<std::string>& keys) {
-        for (const std::string& k : keys) {
-            if (!play_pass(g, k)) return false;
-        }
-        return true;
+        return std::ranges::all_of(keys, [this](const std::string& k) { return play_pass(g, k); });
     }
 };
 

@@ -107,10 +107,11 @@ void draw_record_line(Partita& g) {
     std::string name = left(g.PRIMO, kLongestName);
     std::string t = g.PRITEM;
     int n = len(name) + std::min(len(t), 4);
-    if (len(t) == 4)
+    if (len(t) == 4) {
         t = left(t, 2) + "," + right(t, 2);
-    else if (len(t) >= 3)
+    } else if (len(t) >= 3) {
         t = left(t, 1) + "," + right(t, 2);
+    }
     int shift = 0;
     if (n > 16) shift = 3;
     if (n > 18) shift = 6;
@@ -142,12 +143,13 @@ void draw_clock_and_headings(Partita& g) {
     con.color(14, s.FO);
     at(con, 5, 42, "Tempo:");
     std::string minutes;
-    if (s.SALVA == 0)
+    if (s.SALVA == 0) {
         minutes = num_text(s.TPO);
-    else if (s.MIN >= 0 && s.MIN < 10)
+    } else if (s.MIN >= 0 && s.MIN < 10) {
         minutes = " 0" + right(num_text(s.MIN), 1);
-    else
+    } else {
         minutes = num_text(s.MIN);
+    }
     con.color(10, s.FO);
     at(con, 5, 48, minutes);
     at(con, 5, 51, ":00 min.");
@@ -204,10 +206,11 @@ void VISGRIGLIA(Stato& s, Console& con, int16_t CC, int16_t FR) {
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {
             if (s.CUL[r][c] == 1) s.CUL[r][c] = 2;
-            if (s.CUL[r][c] == 2)
+            if (s.CUL[r][c] == 2) {
                 con.color(FR, CC);
-            else
+            } else {
                 con.color(CC, FR);
+            }
             at(con, r + 2, 2 * c + 1, s.RI[r][c]);
             // Between two marked neighbours the gaps take this cell's colours.
             if (c >= 2 && c <= 16 && s.CUL[r][c - 1] != 0 && s.CUL[r][c + 1] != 0) {
@@ -225,7 +228,7 @@ void VISUPAR(Stato& s, Console& con, int16_t FO, int SA) {
         // Compared as texts: a word standing twice is crossed off in both places.
         if (s.PAR2[SA] == s.PAR2[k]) s.UNC[k] = 1;
         if (s.UNC[k] == 1) con.color_fg(8);
-        int row, col;
+        int row = 0, col = 0;
         list_place(k, row, col);
         at(con, row, col, s.PAR2[k]);
     }
@@ -235,7 +238,7 @@ void VISPARFLASH(Stato& s, Console& con, int16_t FO, int SA) {
     con.color_bg(FO);
     for (int k = 1; k <= 18; ++k) {
         if (s.PAR2[k] != s.PAR2[SA]) continue;
-        int row, col;
+        int row = 0, col = 0;
         list_place(k, row, col);
         con.color_fg(31);
         at(con, row, col, s.PAR2[k]);

@@ -124,7 +124,7 @@ void write_tpo(Console& con, int16_t TPO, const std::string& tail) {
 void change(Stato& s, Console& con, int PP) {
     switch (PP) {
         case 5:
-            s.IM = s.IM + 1;
+            ++s.IM;
             if (s.IM == 3) s.IM = 1;
             con.locate(5, 43);
             write_name(con, kIM, s.IM, true);
@@ -150,13 +150,13 @@ void change(Stato& s, Console& con, int PP) {
             }
             break;
         case 11:
-            s.CR = s.CR + 1;
+            ++s.CR;
             if (s.CR == 5) s.CR = 1;
             con.locate(11, 48);
             COLORCR(con, s.CR);
             break;
         case 13:
-            s.CC = s.CC + 1;
+            ++s.CC;
             if (s.CC == 5) s.CC = 0;
             if (s.FR == 0 && s.CC == 0) s.CC = 1;
             if (s.FR == 1 && s.CC == 1) s.CC = 2;
@@ -164,7 +164,7 @@ void change(Stato& s, Console& con, int PP) {
             COLORCC(con, s.CC);
             break;
         case 15:
-            s.TPO = s.TPO + 1;
+            ++s.TPO;
             if (s.TPO == 31) s.TPO = 5;
             write_tpo(con, s.TPO, " ");
             con.tone(2000, 0.6);

@@ -104,7 +104,7 @@ void place_words(Stato& s, Console& con, WordPlace* where) {
 void fill(Stato& s, Console& con) {
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {
-            int code;
+            int code = 0;
             if (s.TIPO2 == 6) {
                 code = draw(con, 9) + 49;
             } else {
@@ -161,7 +161,7 @@ Readings check_readings(const Stato& s, const CellMask& filler) {
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {
             int i = r * kWidth + c;
-            unsigned char ch = static_cast<unsigned char>(s.RI[r][c][0]);
+            auto ch = static_cast<unsigned char>(s.RI[r][c][0]);
             g[i] = static_cast<char>(ch);
             free[i] = filler.at[r][c];
             cells[count] = i;
@@ -205,10 +205,11 @@ void choose_words(Stato& s, Console& con) {
     if (s.TIPO2 == 6) {
         for (int p = 1; p <= 9; ++p) {
             // Two equal numbers would make a puzzle that cannot be completed.
+            const int second = 2 * p;
             do {
-                s.PAR2[2 * p - 1] = make_number(con, p + 3);
-                s.PAR2[2 * p] = make_number(con, p + 3);
-            } while (s.PAR2[2 * p - 1] == s.PAR2[2 * p]);
+                s.PAR2[second - 1] = make_number(con, p + 3);
+                s.PAR2[second] = make_number(con, p + 3);
+            } while (s.PAR2[second - 1] == s.PAR2[second]);
         }
         return;
     }
@@ -216,15 +217,16 @@ void choose_words(Stato& s, Console& con) {
     if (size == 0) return;  // no list for this search type: no words
     for (int b = 1; b <= 9; ++b) {
         int first = 1 + (b - 1) * size;
-        int i, j;
+        int i = 0, j = 0;
         // Equal texts are drawn again like equal entries; the list check guarantees that a
         // block holds different words.
         do {
             i = draw(con, size) + first;
             j = draw(con, size) + first;
         } while (i == j || s.PAR[i] == s.PAR[j]);
-        s.PAR2[2 * b - 1] = s.PAR[i];
-        s.PAR2[2 * b] = s.PAR[j];
+        const int second = 2 * b;
+        s.PAR2[second - 1] = s.PAR[i];
+        s.PAR2[second] = s.PAR[j];
     }
 }
 

@@ -150,7 +150,7 @@ TEST(Generator, PuzzlesOfEverySearchTypeKeepTheirRules) {
             }
             for (int r = 1; r <= 19; ++r) {
                 for (int c = 1; c <= 17; ++c) {
-                    if (used.count({r, c})) continue;
+                    if (used.contains({r, c})) continue;
                     ++fillers[s.RI[r][c][0]];
                     ++filler_cells;
                 }
@@ -308,7 +308,7 @@ TEST(Generator, TheTwoNumbersOfAPairDiffer) {
     for (int seed = 0; seed < 40000 && !HasFailure(); ++seed) {
         w.con.randomize(seed);
         choose_words(s, w.con);
-        for (int p = 1; p <= 9; ++p) EXPECT_NE(s.PAR2[2 * p - 1], s.PAR2[2 * p]) << seed;
+        for (int u = 2; u <= 18; u += 2) EXPECT_NE(s.PAR2[u - 1], s.PAR2[u]) << seed;
     }
 }
 

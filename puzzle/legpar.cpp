@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,10 +21,10 @@ constexpr unsigned char kConversion[9][2] = {
 // The nine replacements of SOSTIT applied in order to every byte, once: a word is then
 // converted in one pass. Built from kConversion, so the result is the same as nine SOSTITs.
 struct ConversionTable {
-    unsigned char to[256];
-    constexpr ConversionTable() : to() {
+    unsigned char to[256]{};
+    constexpr ConversionTable() {
         for (int b = 0; b < 256; ++b) {
-            unsigned char ch = static_cast<unsigned char>(b);
+            auto ch = static_cast<unsigned char>(b);
             for (const auto& pair : kConversion) {
                 if (ch == pair[0]) ch = pair[1];
             }
@@ -34,18 +35,15 @@ struct ConversionTable {
 constexpr ConversionTable kTable;
 
 bool is_word_letter(unsigned char ch) {
-    if (ch >= 'A' && ch <= 'Z') return true;
-    for (const auto& pair : kConversion) {
-        if (ch == pair[1]) return true;
-    }
-    return false;
+    return (ch >= 'A' && ch <= 'Z') ||
+           std::ranges::any_of(kConversion, [ch](const auto& pair) { return ch == pair[1]; });
 }
 
 // A word as it can stand in a message: control bytes hidden, long words cut.
 std::string shown(const std::string& word) {
     std::string out;
     for (size_t i = 0; i < word.size() && i < 12; ++i) {
-        unsigned char ch = static_cast<unsigned char>(word[i]);
+        auto ch = static_cast<unsigned char>(word[i]);
         out += ch < 32 || ch == 127 ? '?' : word[i];
     }
     if (word.size() > 12) out += "...";
@@ -101,7 +99,7 @@ void check_word_list(const Stato& s, Console& con, const std::string& LISTA, int
                         " need " + std::to_string(length));
         }
         for (char c : word) {
-            unsigned char ch = static_cast<unsigned char>(c);
+            auto ch = static_cast<unsigned char>(c);
             if (!is_word_letter(ch)) {
                 stop(k, shown(word) + " holds a character (code " + std::to_string(ch) +
                             ") that is not a capital letter");

@@ -20,8 +20,9 @@ using Words = std::vector<std::string>;
 Words valid_list(int size, int block) {
     Words w;
     for (int k = 0; k < size; ++k) {
-        w.push_back(char('A' + k % block) +
-                    std::string(static_cast<size_t>(k / block + 3), char('Q' + k / block)));
+        w.push_back(
+            static_cast<char>('A' + k % block) +
+            std::string(static_cast<size_t>(k / block + 3), static_cast<char>('Q' + k / block)));
     }
     return w;
 }
@@ -291,12 +292,13 @@ TEST(DeliveredWordFiles, ReadCleanAndMeetTheListRules) {
             EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos);
             EXPECT_EQ(std::count(line.begin(), line.end(), ','), big ? 7 : 3) << line;
             for (char c : line) {
-                unsigned char ch = static_cast<unsigned char>(c);
+                auto ch = static_cast<unsigned char>(c);
                 bool ok = (ch >= 'A' && ch <= 'Z') || ch == '"' || ch == ',';
-                if (!big)
+                if (!big) {
                     ok = ok || std::string("\xD6\xC4\xD3\xC1\xD1\xC9\xCD\xC0\xC7").find(c) !=
                                    std::string::npos;
-                EXPECT_TRUE(ok) << "byte " << int(ch) << " in " << line;
+                }
+                EXPECT_TRUE(ok) << "byte " << static_cast<int>(ch) << " in " << line;
             }
             ++lines;
             start = end + 2;

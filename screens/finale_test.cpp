@@ -16,7 +16,7 @@ TEST(Finale, DrawsFarewellAndEndsWithTuneOnlyWhenSoundOn) {
         SCOPED_TRACE(sou);
         TestWorld w;
         Stato s;
-        s.SOU = sou;
+        s.SOU = static_cast<int16_t>(sou);
         w.con.color(4, 3);
         w.con.locate(10, 10);
         w.con.print("left over");

@@ -88,7 +88,8 @@ TEST(Tramalet, FreshRandomLettersFromBToZ) {
         std::string cells;
         for (int r = 16; r <= 21; ++r) {
             for (int c = 16; c <= 24; c += 2) {
-                if (!crossword(r - 16, (c - 16) / 2)) cells += char(w.con.screen().at(r, c).ch);
+                if (!crossword(r - 16, (c - 16) / 2))
+                    cells += static_cast<char>(w.con.screen().at(r, c).ch);
             }
         }
         seen.insert(cells.begin(), cells.end());

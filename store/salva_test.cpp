@@ -144,9 +144,10 @@ TEST(SalvaTest, RoundTripRestoresEveryField) {
 TEST(SalvaTest, FreshGameFileHasExactLayout) {
     TestWorld w;
     Stato s;
-    for (int u = 1; u <= 18; ++u) s.PAR2[u] = std::string(3 + (u + 1) / 2, 'A' + u - 1);
+    for (int u = 1; u <= 18; ++u)
+        s.PAR2[u] = std::string(3 + (u + 1) / 2, static_cast<char>('A' + u - 1));
     for (int r = 1; r <= 19; ++r) {
-        for (int c = 1; c <= 17; ++c) s.RI[r][c] = std::string(1, '0' + (c % 10));
+        for (int c = 1; c <= 17; ++c) s.RI[r][c] = std::string(1, static_cast<char>('0' + c % 10));
     }
     s.CUL[19][17] = 2;
     s.UNC[18] = 1;

@@ -136,7 +136,7 @@ std::string enter_name(Console& con) {
         bool extended = false;
         std::string k = one_key(con, extended);
         if (extended) continue;  // arrows and function keys type nothing
-        unsigned char ch = static_cast<unsigned char>(k[0]);
+        auto ch = static_cast<unsigned char>(k[0]);
         if (ch == 8) {
             if (L == 0) continue;
             SOM.pop_back();

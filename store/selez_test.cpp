@@ -31,7 +31,7 @@ Entries placeholders_from(Entries e) {
 }
 
 struct RecordsWorld {
-    explicit RecordsWorld(const Entries& e, int tipo = 1) {
+    explicit RecordsWorld(const Entries& e, int16_t tipo = 1) {
         s.TIPO2 = tipo;
         s.NOMSELEZ = tipo < 6 ? "tempo.max" : "tempo2.max";
         w.put_file(s.NOMSELEZ, records(e));
@@ -184,8 +184,8 @@ TEST(Selez, SlowTimeIsDroppedAndTimesAreNormalised) {
     for (int i = 0; i < 8; ++i) {
         std::string t = std::to_string(600 + 100 * i);
         if (t.size() < 4) t = "0" + t;
-        e.emplace_back(std::string(1, char('C' + i)), t);
-        want.emplace_back(std::string(1, char('C' + i)), t);
+        e.emplace_back(std::string(1, static_cast<char>('C' + i)), t);
+        want.emplace_back(std::string(1, static_cast<char>('C' + i)), t);
     }
     RecordsWorld t(e);
     t.w.type("slow").keys(key::enter).keys("x");
@@ -201,7 +201,7 @@ TEST(Selez, DeliveredRecordsFiles) {
         SCOPED_TRACE(tipo);
         TestWorld w;
         Stato s;
-        s.TIPO2 = tipo;
+        s.TIPO2 = static_cast<int16_t>(tipo);
         s.NOMSELEZ = tipo < 6 ? "tempo.max" : "tempo2.max";
         w.put_data_file(s.NOMSELEZ);
         w.type("Zoe").keys(key::enter).keys(key::enter);

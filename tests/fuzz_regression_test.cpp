@@ -32,7 +32,7 @@ bool reads_back(const std::string& bytes) {
 TEST(FuzzRegression, QuoteInARecordsNameIsNotWrittenBack) {
     TestWorld w;
     // An unquoted name may hold a double quote; quoted again it would end the text early.
-    w.put_file("tempo.max", records("AB\"C,\"0100\"", "\"--------------\",\"9999\""));
+    w.put_file("tempo.max", records(R"(AB"C,"0100")", R"("--------------","9999")"));
     Stato s;
     s.NOMSELEZ = "tempo.max";
     s.TIPO2 = 1;
@@ -46,7 +46,7 @@ TEST(FuzzRegression, QuoteInARecordsNameIsNotWrittenBack) {
 
 TEST(FuzzRegression, LongRecordTimeStaysInsideTheTable) {
     TestWorld w;
-    w.put_file("tempo.max", records("\"ANNA\",\"123456789\"", "\"BRUNO\",\"98765\""));
+    w.put_file("tempo.max", records(R"("ANNA","123456789")", R"("BRUNO","98765")"));
     Stato s;
     s.NOMSELEZ = "tempo.max";
     w.keys(" ");

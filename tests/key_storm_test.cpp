@@ -60,7 +60,7 @@ public:
         if (++frames_ % 32 == 0) check_screen(screen);
     }
 
-    void check_screen(const Screen& screen) {
+    static void check_screen(const Screen& screen) {
         for (int r = 1; r <= kRows; ++r) {
             for (int c = 1; c <= kCols; ++c) {
                 const Cell& cell = screen.at(r, c);
@@ -77,7 +77,7 @@ public:
         }
     }
 
-    void sound(int, double seconds) override {
+    void sound(int /*freq*/, double seconds) override {
         if (seconds > 0) clock_ += seconds;
     }
 
@@ -95,7 +95,7 @@ private:
     void schedule() {
         // Mostly quick typing, now and then a long think that lets the clock run.
         uint64_t r = next() % 1000;
-        double gap = r < 900 ? 0.02 + (r % 50) * 0.01 : (r < 995 ? 5.0 : 400.0);
+        double gap = r < 900 ? 0.02 + static_cast<double>(r % 50) * 0.01 : (r < 995 ? 5.0 : 400.0);
         next_at_ = clock_ + gap;
     }
 
@@ -156,7 +156,7 @@ void check_files(TestWorld& w) {
     auto ints = [&](const char* name, int n) {
         if (!w.has_file(name)) return;
         ItemReader r(w.file(name));
-        int16_t v;
+        int16_t v = 0;
         for (int i = 0; i < n; ++i) EXPECT_TRUE(r.read_int(v)) << name;
     };
     ints("colori.col", 5);
@@ -181,7 +181,7 @@ void check_files(TestWorld& w) {
 TEST(KeyStorm, WholeGameSurvivesRandomKeys) {
     long keys = 20000;
     uint64_t seed = 0x5eed1234abcdULL;
-    if (const char* env = std::getenv("TP_STORM_KEYS")) keys = std::atol(env);
+    if (const char* env = std::getenv("TP_STORM_KEYS")) keys = std::strtol(env, nullptr, 10);
     if (const char* env = std::getenv("TP_STORM_SEED")) seed += std::strtoull(env, nullptr, 10);
     TestWorld w;
     for (const char* name :

@@ -134,13 +134,13 @@ struct Program {
     // keyboard queue holds only 15 keys.
     void keys(const std::vector<std::string>& ks, double delay = 0.05) {
         for (const std::string& k : ks) {
-            w.keys(k, std::max(delay, pause_));
-            pause_ = k == key::space ? 3.0 : 0;
+            w.keys(k, std::max(delay, pause_seconds));
+            pause_seconds = k == key::space ? 3.0 : 0;
         }
     }
     // The next key comes this long after the last: the player waits for a screen.
-    void pause(double seconds) { pause_ = seconds; }
-    double pause_ = 0;
+    void pause(double seconds) { pause_seconds = seconds; }
+    double pause_seconds = 0;
     // Runs until the program ends (its exit status) or the script runs out (-1).
     int run() {
         try {
@@ -196,7 +196,7 @@ TEST(WholeGame, NewGamePlayedToTheEndEntersTheTopTenAndSaysFarewell) {
     // minutes and some seconds.
     EXPECT_GT(s.TEM, 10);
     EXPECT_LT(s.TEM, 60);
-    std::string records = "\"GIOCATORE\",\"" + four_digits(s.TEM) + "\"\r\n";
+    std::string records = R"("GIOCATORE",")" + four_digits(s.TEM) + "\"\r\n";
     for (int k = 0; k < 9; ++k) {
         records += kPlaceholder;
     }
@@ -256,7 +256,7 @@ TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
     EXPECT_EQ(second.s.TIPO2, 0);  // resumed first: the words family
     EXPECT_EQ(second.w.file("salva.dt"), saved);
     EXPECT_EQ(second.w.file("contr.dt"), "1\r\n");
-    std::string records = "\"RIPRESA\",\"" + four_digits(second.s.TEM) + "\"\r\n";
+    std::string records = R"("RIPRESA",")" + four_digits(second.s.TEM) + "\"\r\n";
     for (int k = 0; k < 9; ++k) {
         records += kPlaceholder;
     }
@@ -275,7 +275,7 @@ bool shown(const Screen& screen, const std::string& text) {
 TEST(WholeGame, AnythingButAFileInPlaceOfOneStopsNamingIt) {
     const std::vector<std::string> resume = {"x", "p", "x"};
     std::vector<std::string> play = kToPlay;
-    play.push_back("x");  // ends the message
+    play.emplace_back("x");  // ends the message
     struct Case {
         const char* name;
         char kind;  // 'p' FIFO, 'd' directory, 'c' a link to a character device
@@ -299,7 +299,7 @@ TEST(WholeGame, AnythingButAFileInPlaceOfOneStopsNamingIt) {
         run.keys(c.keys, 1.0);
         EXPECT_EQ(run.run(), 1);
         EXPECT_TRUE(shown(run.w.con.screen(), std::string("Path/File access error: ") + c.name));
-        struct stat st;
+        struct stat st {};
         ASSERT_EQ(::lstat(path.c_str(), &st), 0);
         EXPECT_EQ(c.kind == 'p'   ? S_ISFIFO(st.st_mode)
                   : c.kind == 'd' ? S_ISDIR(st.st_mode)
