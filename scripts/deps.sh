@@ -5,7 +5,8 @@
 # Usage: scripts/deps.sh play|deb|test
 #   play  compiler, CMake, make, pkg-config, ncursesw, ALSA
 #   deb   play, and the dpkg tools and file, with which cpack makes the package
-#   test  deb, and GoogleTest, tmux, python3, locales, clang with libFuzzer, clang-format
+#   test  deb, and GoogleTest, tmux, python3, locales, clang with libFuzzer, clang-format,
+#         clang-tidy
 group=${1:-play}
 missing=""   # Debian packages
 what=""      # the same, for a machine without apt-get
@@ -65,6 +66,7 @@ check_test() {
     has clang++ || need clang "clang++"
     has clang++ && fuzzer_links || need libclang-rt-dev "libFuzzer for clang++ (-fsanitize=fuzzer)"
     has clang-format || need clang-format "clang-format (the format check)"
+    has clang-tidy || need clang-tidy "clang-tidy (the clang-tidy check)"
 }
 
 case $group in

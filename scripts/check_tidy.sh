@@ -1,0 +1,86 @@
+#!/bin/sh
+# Every C++ source, game, tests, benchmarks and fuzz targets, through the clang-tidy set
+# of .clang-tidy. Fails on any finding and says how to put it right.
+# Usage: scripts/check_tidy.sh [FILE...]   (no files: all of them; TIDY_JOBS=6 at a time)
+cd "$(dirname "$0")/.." || exit 2
+jobs=${TIDY_JOBS:-6}
+db=build/tidy
+start=$(date +%s)
+
+for tool in clang-tidy clang++ python3; do
+    command -v $tool >/dev/null 2>&1 || {
+        echo "$tool is missing: sh scripts/deps.sh test installs it"
+        exit 2
+    }
+done
+# A .clang-tidy that does not parse would quietly leave clang-tidy on its defaults.
+if clang-tidy --dump-config 2>&1 >/dev/null | grep .; then
+    echo ".clang-tidy does not parse"
+    exit 2
+fi
+
+# A tree of its own, only configured: clang's own flags, the tests switched on.
+mkdir -p $db
+cmake -S . -B $db -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >$db/configure.log 2>&1 || {
+    cat $db/configure.log
+    exit 2
+}
+
+if [ $# -gt 0 ]; then
+    files="$*"
+else
+    files=$(git ls-files '*.cpp')
+fi
+
+# A source that no target compiles is checked with the flags of the game's library.
+python3 - "$db/compile_commands.json" $files <<'EOF' || exit 2
+import json, os, sys
+path, files = sys.argv[1], sys.argv[2:]
+db = json.load(open(path))
+known = {os.path.realpath(e["file"]) for e in db}
+model = next(e for e in db if "/tpcore.dir/" in e.get("command", ""))
+for f in files:
+    full = os.path.realpath(f)
+    if full not in known:
+        db.append({"directory": model["directory"], "file": full,
+                   "command": model["command"].replace(model["file"], full)})
+json.dump(db, open(path, "w"), indent=1)
+EOF
+
+out=$db/findings
+rm -rf $out
+mkdir -p $out
+# The path analyser costs four times the rest on a test's GoogleTest bodies and is kept
+# for the code the game runs.
+echo "$files" | tr ' ' '\n' | grep . | xargs -P "$jobs" -I{} sh -c '
+    set -f
+    f=$1 out=$2 db=$3
+    case $f in
+        *_test.cpp) extra=--checks=-clang-analyzer-* ;;
+        *) extra= ;;
+    esac
+    log=$out/$(echo "$f" | tr / _).log
+    clang-tidy -p "$db" --quiet $extra "$f" >"$log" 2>&1 || echo "$f" >>"$out/failed"
+' sh {} $out $db
+
+end=$(date +%s)
+count=$(echo "$files" | wc -w)
+if [ -s $out/failed ]; then
+    # The findings without clang-tidy's own counts, each printed once (a header's
+    # finding shows once for every source that includes it).
+    cat $out/*.log | grep -vE '^[0-9]+ (warnings?|errors?) (generated|treated as errors)\.$' |
+        grep -vE '^Suppressed [0-9]+ warnings|^Use -header-filter|^Error while processing' |
+        awk '/^[^ ].*: (error|warning|note): / { keep = !seen[$0]++ } keep' | sed "s|^$(pwd)/||"
+    n=$(cat $out/*.log | grep -E '^[^ ].*: (error|warning): ' | sort -u | wc -l)
+    echo
+    echo "clang-tidy: $n findings in $(sort -u $out/failed | wc -l) of $count files ($((end - start)) s)."
+    echo "Put the code right; the message names the check, and .clang-tidy says which checks"
+    echo "are on and why some are off. Many checks offer a fix:"
+    echo "  clang-tidy -p $db --fix FILE    (then clang-format -i FILE)"
+    echo "Where a finding is wrong, silence that one line and say why on it:"
+    echo "  ...;  // NOLINT(check-name): the reason"
+    echo "One file again: scripts/check_tidy.sh FILE"
+    exit 1
+fi
+echo "tidy clean ($count files, $((end - start)) s)"
