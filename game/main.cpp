@@ -15,9 +15,9 @@
 #include "console/exit.h"
 #include "console/glyphs.h"
 #include "console/real_backend.h"
-#include "game/leginiz.h"
-#include "game/stato.h"
-#include "store/selez.h"
+#include "game/main_loop.h"
+#include "screens/selez.h"
+#include "state/stato.h"
 
 namespace {
 
@@ -86,7 +86,7 @@ std::string for_locale(const std::string& text) {
 
 // The two top-ten tables of the game folder as the game shows them, as text.
 int print_scores() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     NoTerminal none;
     tp::Console con(none, ".");
     auto s = std::make_unique<tp::Stato>();

@@ -19,10 +19,10 @@ if clang-tidy --dump-config 2>&1 >/dev/null | grep .; then
     exit 2
 fi
 
-# A tree of its own, only configured: clang's own flags, the tests switched on.
+# A tree of its own, only configured: clang's own flags, the tests and fuzz targets on.
 mkdir -p $db
 cmake -S . -B $db -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBUILD_TESTING=ON \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >$db/configure.log 2>&1 || {
+    -DTP_FUZZ=ON -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >$db/configure.log 2>&1 || {
     cat $db/configure.log
     exit 2
 }
@@ -33,13 +33,14 @@ else
     files=$(git ls-files '*.cpp')
 fi
 
-# A source that no target compiles is checked with the flags of the game's library.
+# A source that no target compiles is checked with the flags of the tests, which see
+# every folder.
 python3 - "$db/compile_commands.json" $files <<'EOF' || exit 2
 import json, os, sys
 path, files = sys.argv[1], sys.argv[2:]
 db = json.load(open(path))
 known = {os.path.realpath(e["file"]) for e in db}
-model = next(e for e in db if "/tpcore.dir/" in e.get("command", ""))
+model = next(e for e in db if e["file"].endswith("_test.cpp"))
 for f in files:
     full = os.path.realpath(f)
     if full not in known:
@@ -71,7 +72,8 @@ if [ -s $out/failed ]; then
     # finding shows once for every source that includes it).
     cat $out/*.log | grep -vE '^[0-9]+ (warnings?|errors?) (generated|treated as errors)\.$' |
         grep -vE '^Suppressed [0-9]+ warnings|^Use -header-filter|^Error while processing' |
-        awk '/^[^ ].*: (error|warning|note): / { keep = !seen[$0]++ } keep' | sed "s|^$(pwd)/||"
+        sed -e "s|^$(pwd)/||" -e "s|^$db/include/[a-z_]*/||" |
+        awk '/^[^ ].*: (error|warning|note): / { keep = !seen[$0]++ } keep'
     n=$(cat $out/*.log | grep -E '^[^ ].*: (error|warning): ' | sort -u | wc -l)
     echo
     echo "clang-tidy: $n findings in $(sort -u $out/failed | wc -l) of $count files ($((end - start)) s)."
