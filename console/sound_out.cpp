@@ -118,7 +118,9 @@ bool SoundOut::open() {
 
 long SoundOut::write_some(const int16_t* samples, long n) {
     if (!pcm_) return -1;
+    // A device is open only where the library loaded whole.
     const Alsa& a = alsa();
+    if (!a.ok) return -1;
     snd_pcm_sframes_t r = a.writei(as_pcm(pcm_), samples, static_cast<snd_pcm_uframes_t>(n));
     if (r > 0) failures_ = 0;
     if (r >= 0) return r;
@@ -133,9 +135,10 @@ long SoundOut::write_some(const int16_t* samples, long n) {
 
 void SoundOut::close() {
     if (!pcm_) return;
+    const Alsa& a = alsa();
+    if (!a.ok) return;
     // What is still queued (at most the device latency) plays out; a device that has
     // stopped moving cannot hold the program up.
-    const Alsa& a = alsa();
     snd_pcm_sframes_t queued = 0;
     if (a.delay(as_pcm(pcm_), &queued) == 0 && queued > 0) {
         long frames = std::min<long>(queued, kSampleRate / 5);

@@ -4,12 +4,12 @@
 // more than one GAME compares builds, started in turn.
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,7 +19,7 @@
 namespace {
 
 double now_ms() {
-    timespec ts;
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
@@ -80,7 +80,7 @@ void report(const char* what, std::vector<double> v) {
 int main(int argc, char** argv) {
     int starts = 60, first = 1;
     if (argc > 2 && std::string(argv[1]) == "-n") {
-        starts = std::atoi(argv[2]);
+        starts = static_cast<int>(std::strtol(argv[2], nullptr, 10));
         first = 3;
     }
     if (first >= argc) {

@@ -15,6 +15,7 @@ Loaded load(int fd) {
 
 std::string str(const char* name) {
     const char* s = tigetstr(name);
+    // NOLINTNEXTLINE(performance-no-int-to-ptr): tigetstr's (char*)-1, a name of no string
     if (s == nullptr || s == reinterpret_cast<const char*>(-1)) return "";
     return s;
 }
