@@ -14,8 +14,8 @@ struct Ink {
     int fg = 7;  // 0-15
     int bg = 0;
     bool blink = false;
-    auto operator<=>(const Ink&) const =
-        default;  // NOLINT(modernize-use-nullptr): clang-tidy 14 misreads it
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 sees a 0 in the defaulted <=>
+    auto operator<=>(const Ink&) const = default;
 };
 
 bool blank(uint8_t ch) { return ch == ' ' || ch == 0; }
