@@ -30,8 +30,14 @@ cmake -S . -B $db -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBUILD_
 if [ $# -gt 0 ]; then
     files="$*"
 else
-    files=$(git ls-files '*.cpp')
+    # Outside a git checkout (or one git will not read), every source but the build trees.
+    files=$(git ls-files '*.cpp' 2>/dev/null)
+    [ -n "$files" ] || files=$(find . -path ./build -prune -o -name '*.cpp' -print | sed 's|^\./||')
 fi
+[ -n "$files" ] || {
+    echo "no C++ sources found"
+    exit 2
+}
 
 # A source that no target compiles is checked with the flags of the tests, which see
 # every folder.
