@@ -67,7 +67,6 @@
 #define fflush TP_SEAM_FILES fflush
 #define tmpfile TP_SEAM_FILES tmpfile
 #define tmpnam TP_SEAM_FILES tmpnam
-#define rename TP_SEAM_FILES rename
 #define unlink TP_SEAM_FILES unlink
 #define mkstemp TP_SEAM_FILES mkstemp
 #define opendir TP_SEAM_FILES opendir

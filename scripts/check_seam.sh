@@ -12,7 +12,7 @@ if [ $# -gt 0 ]; then
     tmp=$(mktemp -d)
     trap 'rm -rf "$tmp"' EXIT
     # compiles NAME WANT SOURCE SEAM_FLAGS...: SOURCE in a game folder gives the error
-    # WANT ("": none).
+    # WANT ("": none). Run side by side; a failure leaves NAME.bad.
     compiles() {
         name=$1 want=$2
         printf '%s\n' "$3" >"$tmp/$name.cpp"
@@ -20,29 +20,35 @@ if [ $# -gt 0 ]; then
         out=$("$cxx" -std=c++20 -fsyntax-only -I. "$@" "$tmp/$name.cpp" 2>&1)
         ok=$?
         if [ -z "$want" ] && [ $ok -ne 0 ]; then
-            printf 'a clean source does not compile (%s):\n%s\n' "$name" "$out"
-            status=1
+            printf 'a clean source does not compile (%s):\n%s\n' "$name" "$out" >"$tmp/$name.bad"
         elif [ -n "$want" ] && { [ $ok -eq 0 ] || ! printf '%s' "$out" | grep -qF "$want"; }; then
-            printf 'the seam lets %s through, or stops it without "%s":\n%s\n' "$name" "$want" "$out"
-            status=1
+            printf 'the seam lets %s through, or stops it without "%s":\n%s\n' \
+                "$name" "$want" "$out" >"$tmp/$name.bad"
         fi
     }
     compiles clean "" '#include <string>
 #include "console/console.h"
-void f(tp::Console& con) { con.print(std::to_string(con.rnd() > 0.5)); }' "$@"
-    compiles include_cstdio "<cstdio> belongs in console/" '#include <cstdio>' "$@"
-    compiles include_chrono "<chrono> belongs in console/" '#include <chrono>' "$@"
-    compiles include_unistd "<unistd.h> belongs in console/" '#include <unistd.h>' "$@"
-    compiles include_curses "<curses.h> belongs in console/" '#include <curses.h>' "$@"
+void f(tp::Console& con) { con.print(std::to_string(con.rnd() > 0.5)); }' "$@" &
+    compiles include_cstdio "<cstdio> belongs in console/" '#include <cstdio>' "$@" &
+    compiles include_chrono "<chrono> belongs in console/" '#include <chrono>' "$@" &
+    compiles include_unistd "<unistd.h> belongs in console/" '#include <unistd.h>' "$@" &
+    compiles include_curses "<curses.h> belongs in console/" '#include <curses.h>' "$@" &
+    wait  # six at a time
     compiles fopen "files outside console/" \
-        'bool f() { return std::fopen("salva.dt", "r") != nullptr; }' "$@"
-    compiles usleep "a sleep outside console/" 'void f() { usleep(1000); }' "$@"
-    compiles time "a clock outside console/" 'long f() { return std::time(nullptr); }' "$@"
-    compiles rand "random numbers outside console/" 'int f() { return rand(); }' "$@"
+        'bool f() { return std::fopen("salva.dt", "r") != nullptr; }' "$@" &
+    compiles usleep "a sleep outside console/" 'void f() { usleep(1000); }' "$@" &
+    compiles time "a clock outside console/" 'long f() { return std::time(nullptr); }' "$@" &
+    compiles rand "random numbers outside console/" 'int f() { return rand(); }' "$@" &
     compiles getenv "the environment or other programs" \
-        'const char* f() { return std::getenv("HOME"); }' "$@"
-    compiles printf "printing outside console/" 'void f() { std::printf("x"); }' "$@"
-    compiles exit "ending the program outside console/" 'void f() { std::exit(1); }' "$@"
+        'const char* f() { return std::getenv("HOME"); }' "$@" &
+    compiles printf "printing outside console/" 'void f() { std::printf("x"); }' "$@" &
+    compiles exit "ending the program outside console/" 'void f() { std::exit(1); }' "$@" &
+    wait
+    for bad in "$tmp"/*.bad; do
+        [ -e "$bad" ] || continue
+        cat "$bad"
+        status=1
+    done
 fi
 
 # MIN is a macro in <sys/param.h>; it must never be called like one, in tests either.
