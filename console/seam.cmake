@@ -5,7 +5,7 @@ set(TP_REFUSED_HEADERS
   cstdio stdio.h iostream fstream filesystem
   ctime time.h sys/time.h chrono thread unistd.h random
   csignal signal.h fcntl.h poll.h sys/poll.h sys/stat.h dirent.h
-  termios.h curses.h ncurses.h ncursesw/curses.h term.h alsa/asoundlib.h)
+  termios.h curses.h ncurses.h ncursesw/curses.h term.h alsa/asoundlib.h dlfcn.h)
 set(TP_REFUSED_DIR ${CMAKE_CURRENT_BINARY_DIR}/refused)
 foreach(TP_REFUSED ${TP_REFUSED_HEADERS})
   # Until console/seam.h closes the door the stand-in passes on to the real header,
