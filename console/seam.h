@@ -12,6 +12,7 @@
 #include <cassert>
 #include <cctype>
 #include <climits>
+#include <compare>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
