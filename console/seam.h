@@ -12,8 +12,8 @@
 #include <cassert>
 #include <cctype>
 #include <climits>
-#include <compare>
 #include <cmath>
+#include <compare>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
