@@ -1,4 +1,4 @@
-# The seam as a compile error. A source given to tp_seam() reads console/seam.h first
+# The seam as a compile error. A source of a library given to tp_seam() reads console/seam.h first
 # (the machine's calls become errors) and finds a refusing stand-in ahead of each
 # machine header below, so that including one stops the build with the fix.
 set(TP_REFUSED_HEADERS
@@ -20,7 +20,8 @@ foreach(TP_REFUSED ${TP_REFUSED_HEADERS})
 ]])
 endforeach()
 
-set(TP_SEAM_FLAGS -isystem ${TP_REFUSED_DIR} -include ${CMAKE_CURRENT_SOURCE_DIR}/console/seam.h)
-function(tp_seam)
-  set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS "${TP_SEAM_FLAGS}")
+set(TP_SEAM_FLAGS -isystem${TP_REFUSED_DIR} -include${CMAKE_CURRENT_SOURCE_DIR}/console/seam.h)
+# The sources of a folder's library.
+function(tp_seam target)
+  target_compile_options(${target} PRIVATE ${TP_SEAM_FLAGS})
 endfunction()

@@ -12,8 +12,8 @@
 #include "console/backend.h"
 #include "console/console.h"
 #include "console/real_backend.h"
-#include "game/stato.h"
 #include "play/partita.h"
+#include "state/stato.h"
 
 namespace {
 

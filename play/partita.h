@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/stato.h"
+#include "state/stato.h"
 
 namespace tp {
 

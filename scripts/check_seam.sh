@@ -56,5 +56,12 @@ if grep -nE '\bMIN\(' game/*.cpp play/*.cpp store/*.cpp screens/*.cpp puzzle/*.c
     echo "MIN( used"
     status=1
 fi
+# A folder's headers are included as "folder/name.h", through the include roots that
+# the build gives each folder library; "../" would step round them.
+if grep -nE '#include *"([^/"]*|.*\.\./.*)"' console/*.* game/*.* state/*.* puzzle/*.* \
+    play/*.* store/*.* screens/*.* tests/*.cpp fuzz/*.cpp 2>/dev/null; then
+    echo "include without its folder, or through ../"
+    status=1
+fi
 [ $status -eq 0 ] && echo "seam clean"
 exit $status
