@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <map>
 
 #include "console/exit.h"
 #include "console/text.h"
@@ -318,13 +319,21 @@ void Console::close_file() {
 
 void Console::discard_unfinished_writes(const std::vector<std::string>& names) {
     Files& files = backend_.files();
+    // The files by folder: a write through a symbolic link leaves its twin beside the
+    // link's target. Each folder is read once.
+    std::map<std::string, std::vector<std::string>> bases;
     for (const std::string& name : names) {
-        // A write through a symbolic link leaves its twin beside the link's target.
         const std::string target = write_target(files, path(name));
-        if (target.empty()) continue;
-        const std::string dir = dir_of(target), base = base_of(target);
+        if (!target.empty()) bases[dir_of(target)].push_back(base_of(target));
+    }
+    for (const auto& [dir, in_dir] : bases) {
         for (const std::string& entry : files.entries(dir)) {
-            if (is_twin(entry, base)) files.remove(dir + "/" + entry);
+            for (const std::string& base : in_dir) {
+                if (is_twin(entry, base)) {
+                    files.remove(dir + "/" + entry);
+                    break;
+                }
+            }
         }
     }
 }
