@@ -61,9 +61,11 @@ public:
     }
     void present(const tp::Screen& /*screen*/) override {}
     void sound(int /*freq*/, double seconds) override { clock_ += seconds; }
+    tp::Files& files() override { return files_; }
 
 private:
     double clock_ = 0;
+    tp::DiskFiles files_;
 };
 
 // Code page 437 text in the player's character set (UTF-8, else ISO 8859-1).

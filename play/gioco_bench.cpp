@@ -11,6 +11,7 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/real_backend.h"
 #include "play/partita.h"
 #include "state/stato.h"
 
@@ -69,6 +70,7 @@ public:
     }
     void present(const tp::Screen& /*screen*/) override { ++presents; }
     void sound(int /*freq*/, double seconds) override { sleep_until(mono() + seconds); }
+    tp::Files& files() override { return files_; }
 
     Snapshot start, end;
     long presents = 0, presents_at_start = 0;
@@ -76,6 +78,7 @@ public:
 private:
     double from_, to_;
     bool started_ = false;
+    tp::DiskFiles files_;
 };
 
 }  // namespace

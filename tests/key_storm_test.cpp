@@ -27,7 +27,9 @@ struct StormOver {};
 // Gives a random key whenever the game looks for one; checks every screen it shows.
 class StormBackend : public Backend {
 public:
-    StormBackend(uint64_t seed, long keys) : seed_(seed), keys_left_(keys) {}
+    // The game folder's files are those of `files`.
+    StormBackend(uint64_t seed, long keys, Files& files)
+        : seed_(seed), keys_left_(keys), files_(files) {}
 
     double now() override { return clock_; }
     double wall_seconds() override { return std::fmod(36000.0 + clock_, 86400.0); }
@@ -80,6 +82,7 @@ public:
     void sound(int /*freq*/, double seconds) override {
         if (seconds > 0) clock_ += seconds;
     }
+    Files& files() override { return files_; }
 
     long keys_sent = 0;
     std::map<std::string, long> screens;  // screen name -> keys that met it
@@ -146,6 +149,7 @@ private:
     double clock_ = 0;
     uint64_t seed_;
     long keys_left_;
+    Files& files_;
     double next_at_ = -1;
     long still_polls_ = 0;
     double last_poll_clock_ = -1;
@@ -189,11 +193,11 @@ TEST(KeyStorm, WholeGameSurvivesRandomKeys) {
           "tempo2.max", "colori.col", "impo.dxl", "ricer.tip", "contr.dt"}) {
         w.put_data_file(name);
     }
-    StormBackend storm(seed, keys);
+    StormBackend storm(seed, keys, w.backend.files());
     long runs = 0, exits = 0;
     try {
         for (;;) {
-            Console con(storm, w.dir());
+            Console con(storm, w.folder());
             Stato s;
             ++runs;
             try {
@@ -226,11 +230,11 @@ namespace {
 TEST(KeyStorm, NameEntrySurvivesRandomKeys) {
     TestWorld w;
     w.put_data_file("tempo.max");
-    StormBackend storm(0xfeedULL, 5000);
+    StormBackend storm(0xfeedULL, 5000, w.backend.files());
     int16_t tem = 100;
     try {
         for (;;) {
-            Console con(storm, w.dir());
+            Console con(storm, w.folder());
             Stato s;
             s.NOMSELEZ = "tempo.max";
             SELEZ(s, con, tem, 0);
