@@ -88,7 +88,7 @@ public:
     std::string path(const std::string& name) const;
     // Removes the temporary twins that a write cut short by a kill left beside
     // these files (the files themselves are always whole); nothing else.
-    void discard_unfinished_writes(const std::vector<std::string>& names) const;
+    void discard_unfinished_writes(const std::vector<std::string>& names);
 
     // Stops the program: the message naming the file, the wait for a key, exit status 1.
     [[noreturn]] void file_error(const std::string& message, const std::string& name);

@@ -113,9 +113,9 @@ TEST(Files, WriteAndReadBack) {
 
 TEST(Files, ErrorsStopWithTheMessageAndAKey) {
     struct Case {
-        const char* name;
-        const char* content;  // nullptr: no file
-        const char* message;
+        const char* name = nullptr;
+        const char* content = nullptr;  // nullptr: no file
+        const char* message = nullptr;
         int read_error = 0;  // the disk's, when it reads the file
     } cases[] = {
         {"salva.dt", nullptr, "File not found: salva.dt"},
@@ -363,11 +363,11 @@ TEST(Files, OnTheDiskTheNewFileTakesTheOldOnesPlaceInOneStep) {
     TestWorld w(on_disk);
     const std::string path = w.dir() + "/tempo.max";
     write_file(w.con, "tempo.max", "old");
-    struct stat before;
+    struct stat before {};
     ASSERT_EQ(::stat(path.c_str(), &before), 0);
     std::ifstream held(path, std::ios::binary);
     write_file(w.con, "tempo.max", "new");
-    struct stat after;
+    struct stat after {};
     ASSERT_EQ(::stat(path.c_str(), &after), 0);
     EXPECT_NE(after.st_ino, before.st_ino);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(held), {}), "\"old\"\r\n");

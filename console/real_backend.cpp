@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -232,7 +231,7 @@ void RealBackend::sound(int freq, double seconds) {
 }
 
 int DiskFiles::info(const std::string& path, Info& info) {
-    struct stat st;
+    struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return errno;
     info.regular = S_ISREG(st.st_mode);
     info.mode = st.st_mode & 07777;
@@ -240,7 +239,7 @@ int DiskFiles::info(const std::string& path, Info& info) {
 }
 
 int DiskFiles::read_link(const std::string& path, std::string& link) {
-    struct stat st;
+    struct stat st {};
     if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return EINVAL;
     std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
     ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
@@ -256,7 +255,7 @@ int DiskFiles::read(const std::string& path, std::size_t max, std::string& data)
     // regular file is read.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) return errno;
-    struct stat st;
+    struct stat st {};
     int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
     data.clear();
     char buf[8192];

@@ -51,6 +51,7 @@
 // names its fix.
 #define TP_SEAM_REFUSE(text) _Pragma(#text)
 // clang-format off
+// NOLINTBEGIN(readability-identifier-naming): each refused call is a macro of its own name
 #define TP_SEAM_FILES TP_SEAM_REFUSE(GCC error "files outside console/: the game reads and writes them through Console (open_input, open_output, file_exists)")
 #define fopen TP_SEAM_FILES fopen
 #define freopen TP_SEAM_FILES freopen
@@ -122,4 +123,5 @@
 #define quick_exit TP_SEAM_EXIT quick_exit
 #define abort TP_SEAM_EXIT abort
 #define atexit TP_SEAM_EXIT atexit
+// NOLINTEND(readability-identifier-naming)
 // clang-format on

@@ -72,7 +72,7 @@ int MemoryFiles::info(const std::string& path, Info& info) {
     return 0;
 }
 
-int MemoryFiles::read_link(const std::string&, std::string&) { return EINVAL; }
+int MemoryFiles::read_link(const std::string& /*path*/, std::string& /*link*/) { return EINVAL; }
 
 int MemoryFiles::read(const std::string& path, std::size_t max, std::string& data) {
     auto it = files_.find(path);
@@ -94,7 +94,7 @@ int MemoryFiles::create(std::string& path, std::size_t suffix, unsigned mode, in
         for (size_t i = end; i > start; --i, n /= 36) {
             made[i - 1] = "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
         }
-    } while (files_.count(made));
+    } while (files_.contains(made));
     path = made;
     files_[path] = {"", mode};
     handle = next_handle_++;
@@ -258,7 +258,7 @@ std::string TestWorld::make_dir() {
 // The folder of a world in memory is a name only.
 TestWorld::TestWorld() : dir_("game"), con(backend, dir_) {}
 
-TestWorld::TestWorld(OnDisk) : dir_(make_dir()), con(backend, dir_), on_disk_(true) {
+TestWorld::TestWorld(OnDisk /*disk*/) : dir_(make_dir()), con(backend, dir_), on_disk_(true) {
     backend.use_disk();
 }
 

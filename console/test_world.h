@@ -52,7 +52,7 @@ public:
     int close(int handle) override;
     int rename(const std::string& from, const std::string& to) override;
     void remove(const std::string& path) override;
-    void sync_folder(const std::string&) override {}
+    void sync_folder(const std::string& /*dir*/) override {}
     std::vector<std::string> entries(const std::string& dir) override;
     unsigned new_file_mode() override { return 0644; }
 
@@ -78,6 +78,8 @@ class FakeBackend : public Backend {
 public:
     explicit FakeBackend(double start_wall = 10 * 3600.0);
     ~FakeBackend() override;
+    FakeBackend(const FakeBackend&) = delete;
+    FakeBackend& operator=(const FakeBackend&) = delete;
 
     // Key codes (as polling returns them) arriving at monotonic time `at`.
     void add_keys(double at, const std::string& codes);
@@ -143,7 +145,7 @@ class TestWorld {
 
 public:
     TestWorld();
-    explicit TestWorld(OnDisk);
+    explicit TestWorld(OnDisk disk);
     ~TestWorld();
     TestWorld(const TestWorld&) = delete;
     TestWorld& operator=(const TestWorld&) = delete;

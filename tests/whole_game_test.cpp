@@ -127,7 +127,7 @@ std::string four_digits(int tem) {
 // One run of the program on a game folder, keys scripted in order.
 struct Program {
     Program() { deliver(); }
-    explicit Program(OnDisk) : w(on_disk) { deliver(); }
+    explicit Program(OnDisk disk) : w(disk) { deliver(); }
     void deliver() {
         for (const char* name : kDelivered) {
             w.put_data_file(name);
