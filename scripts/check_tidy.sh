@@ -80,6 +80,14 @@ if [ -s $out/failed ]; then
         grep -vE '^Suppressed [0-9]+ warnings|^Use -header-filter|^Error while processing' |
         sed -e "s|^$(pwd)/||" -e "s|^$db/include/[a-z_]*/||" |
         awk '/^[^ ].*: (error|warning|note): / { keep = !seen[$0]++ } keep'
+    # A run that stopped without a finding (clang-tidy itself failed): its own words.
+    for f in $(sort -u $out/failed); do
+        log=$out/$(echo "$f" | tr / _).log
+        grep -qE '^[^ ].*: (error|warning): ' "$log" || {
+            echo "clang-tidy failed on $f:"
+            tail -n 20 "$log"
+        }
+    done
     n=$(cat $out/*.log | grep -E '^[^ ].*: (error|warning): ' | sort -u | wc -l)
     echo
     echo "clang-tidy: $n findings in $(sort -u $out/failed | wc -l) of $count files ($((end - start)) s)."
