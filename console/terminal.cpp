@@ -587,9 +587,9 @@ void Terminal::suspend() {
     endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
     std::fflush(stdout);
-    double t0 = monotonic_ms() / 1000.0;
+    long t0 = monotonic_ms();
     stop_here();
-    stopped_ += monotonic_ms() / 1000.0 - t0;
+    stopped_ += (monotonic_ms() - t0) * 1_ms;
     g_cont = 0;
     take_back();
 }
