@@ -102,7 +102,7 @@ void hold_while_hidden(Partita& g) {
     Console& con = g.con;
     // A key typed before the window shrank would act on a screen the player lost.
     while (con.key_waiting()) con.inkey();
-    while (con.hidden()) con.wait_until(con.now() + 3600_s);
+    while (con.hidden()) con.wait_until(Micros::never());  // a change of size ends it
     // The clock stands still from this pass's clock step until the game shows again.
     Micros now = con.now();
     g.pausa += now - g.t_passo;
