@@ -4,9 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstdlib>
-#include <limits>
 #include <vector>
 
 #include "console/exit.h"
@@ -70,12 +68,10 @@ Micros RealBackend::wall_clock() {
     return (tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec) * 1_s + Micros(ts.tv_nsec / 1000);
 }
 
-double RealBackend::decoder_ms() { return static_cast<double>(now().count()) / 1000; }
-
 void RealBackend::read_input() {
     // A poll within the last moment found nothing: no need to ask again yet.
     if (now() - input_checked_ < kRecheck) {
-        decoder_.tick(decoder_ms(), decoded_);
+        decoder_.tick(now(), decoded_);
         queue_decoded();
         return;
     }
@@ -91,10 +87,10 @@ void RealBackend::take_polled(const struct pollfd fds[2], int n) {
     if (n > 0 && (fds[0].revents & POLLIN)) {
         std::string bytes = terminal_.read_bytes();
         if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
-        decoder_.feed(bytes, decoder_ms(), decoded_);
+        decoder_.feed(bytes, now(), decoded_);
     } else {
         if (n >= 0) input_checked_ = now();
-        decoder_.tick(decoder_ms(), decoded_);
+        decoder_.tick(now(), decoded_);
     }
     queue_decoded();
 }
@@ -162,9 +158,7 @@ void RealBackend::sleep_once(Micros until) {
     // What is on the screen goes out before the sleep, or when its frame is due.
     Micros wake = std::min(until, send_frame(Send::waiting));
     Micros t = now();
-    double esc = decoder_.deadline();
-    // The lone Esc settles on the first microsecond at or after its deadline.
-    if (esc >= 0) wake = std::min(wake, Micros(static_cast<std::int64_t>(std::ceil(esc * 1000))));
+    wake = std::min(wake, decoder_.deadline());  // a lone Esc settles
     struct timespec ts;
     struct timespec* timeout = nullptr;  // no deadline: sleep until something arrives
     if (wake != Micros::never()) {

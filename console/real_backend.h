@@ -50,8 +50,6 @@ private:
     // nothing left to send).
     enum class Send { now, waiting, polling };
     Micros send_frame(Send how);
-    // The decoder's clock: milliseconds of the monotonic clock.
-    double decoder_ms();
 
     Terminal terminal_;
     KeyDecoder decoder_;

@@ -24,8 +24,8 @@ struct AnyKey {
 std::string decoded(const std::string& bytes) {
     KeyDecoder d;
     std::string out;
-    d.feed(bytes, 0, out);
-    d.tick(10000, out);
+    d.feed(bytes, 0_s, out);
+    d.tick(10_s, out);
     return out;
 }
 
