@@ -220,7 +220,7 @@ Micros of_day(Micros wall) { return wall < Micros() ? Micros() : wall % kDay; }
 
 double Console::timer() {
     double t = static_cast<double>(of_day(backend_.wall_clock()).count()) / 1e6;
-    return std::floor(t * 18.2) / 18.2;
+    return std::floor(t * kTicksPerSecond) / kTicksPerSecond;
 }
 
 std::string Console::time_of_day() {

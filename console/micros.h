@@ -52,9 +52,12 @@ constexpr Micros operator""_s(unsigned long long n) {
 // A terminal's frame: what is drawn within one looks the same as drawn at once.
 constexpr Micros kFrame = 1_s / 60;
 
-// A tone's length given in ticks of the PC timer (18.2 a second), to the microsecond.
+// The PC timer's ticks a second: the unit of a tone's length and of timer().
+constexpr double kTicksPerSecond = 18.2;
+
+// A tone's length given in ticks, to the microsecond.
 consteval Micros ticks(double t) {
-    return Micros(static_cast<std::int64_t>(t * 1000000 / 18.2 + 0.5));
+    return Micros(static_cast<std::int64_t>(t * 1000000 / kTicksPerSecond + 0.5));
 }
 
 }  // namespace tp
