@@ -1,6 +1,7 @@
 #include "console/sound_out.h"
 
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,54 @@ constexpr unsigned kLatencyMicros = 100000;
 void quiet_errors(const char*, int, const char*, int, const char*, ...) {}
 
 snd_pcm_t* as_pcm(void* p) { return static_cast<snd_pcm_t*>(p); }
+
+// The sound library is loaded when the first tone is asked for, not at start: the
+// first screen does not wait for it, and without it the game is silent.
+struct Alsa {
+    decltype(&snd_lib_error_set_handler) error_set_handler = nullptr;
+    decltype(&snd_pcm_open) open = nullptr;
+    decltype(&snd_pcm_set_params) set_params = nullptr;
+    decltype(&snd_pcm_sw_params_malloc) sw_params_malloc = nullptr;
+    decltype(&snd_pcm_sw_params_current) sw_params_current = nullptr;
+    decltype(&snd_pcm_sw_params_set_start_threshold) sw_params_set_start_threshold = nullptr;
+    decltype(&snd_pcm_sw_params) sw_params = nullptr;
+    decltype(&snd_pcm_sw_params_free) sw_params_free = nullptr;
+    decltype(&snd_pcm_writei) writei = nullptr;
+    decltype(&snd_pcm_recover) recover = nullptr;
+    decltype(&snd_pcm_delay) delay = nullptr;
+    decltype(&snd_pcm_drop) drop = nullptr;
+    decltype(&snd_pcm_close) close = nullptr;
+    bool ok = false;
+};
+
+template <typename F>
+bool find(void* lib, F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(lib, name));
+    return f != nullptr;
+}
+
+Alsa load_alsa() {
+    Alsa a;
+    void* lib = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!lib) return a;
+    a.ok = find(lib, a.error_set_handler, "snd_lib_error_set_handler") &&
+           find(lib, a.open, "snd_pcm_open") && find(lib, a.set_params, "snd_pcm_set_params") &&
+           find(lib, a.sw_params_malloc, "snd_pcm_sw_params_malloc") &&
+           find(lib, a.sw_params_current, "snd_pcm_sw_params_current") &&
+           find(lib, a.sw_params_set_start_threshold, "snd_pcm_sw_params_set_start_threshold") &&
+           find(lib, a.sw_params, "snd_pcm_sw_params") &&
+           find(lib, a.sw_params_free, "snd_pcm_sw_params_free") &&
+           find(lib, a.writei, "snd_pcm_writei") && find(lib, a.recover, "snd_pcm_recover") &&
+           find(lib, a.delay, "snd_pcm_delay") && find(lib, a.drop, "snd_pcm_drop") &&
+           find(lib, a.close, "snd_pcm_close");
+    // Loaded once and kept for the whole run.
+    return a;
+}
+
+const Alsa& alsa() {
+    static const Alsa a = load_alsa();
+    return a;
+}
 
 }  // namespace
 
@@ -39,24 +88,25 @@ std::vector<int16_t> synth_tone(int freq, long n, int rate) {
 
 bool SoundOut::open() {
     if (pcm_) return true;
-    snd_lib_error_set_handler(quiet_errors);
+    const Alsa& a = alsa();
+    if (!a.ok) return false;
+    a.error_set_handler(quiet_errors);
     snd_pcm_t* pcm = nullptr;
-    if (snd_pcm_open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
+    if (a.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
         return false;
     }
-    if (snd_pcm_set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate,
-                           1, kLatencyMicros) < 0) {
-        snd_pcm_close(pcm);
+    if (a.set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
+                     kLatencyMicros) < 0) {
+        a.close(pcm);
         return false;
     }
     // Start playing with the first samples: a short beep must not wait for a full buffer.
     snd_pcm_sw_params_t* sw = nullptr;
-    if (snd_pcm_sw_params_malloc(&sw) == 0) {
-        if (snd_pcm_sw_params_current(pcm, sw) == 0 &&
-            snd_pcm_sw_params_set_start_threshold(pcm, sw, 1) == 0) {
-            snd_pcm_sw_params(pcm, sw);
+    if (a.sw_params_malloc(&sw) == 0) {
+        if (a.sw_params_current(pcm, sw) == 0 && a.sw_params_set_start_threshold(pcm, sw, 1) == 0) {
+            a.sw_params(pcm, sw);
         }
-        snd_pcm_sw_params_free(sw);
+        a.sw_params_free(sw);
     }
     pcm_ = pcm;
     return true;
@@ -64,14 +114,15 @@ bool SoundOut::open() {
 
 long SoundOut::write_some(const int16_t* samples, long n) {
     if (!pcm_) return -1;
-    snd_pcm_sframes_t r = snd_pcm_writei(as_pcm(pcm_), samples, static_cast<snd_pcm_uframes_t>(n));
+    const Alsa& a = alsa();
+    snd_pcm_sframes_t r = a.writei(as_pcm(pcm_), samples, static_cast<snd_pcm_uframes_t>(n));
     if (r > 0) failures_ = 0;
     if (r >= 0) return r;
     if (r == -EAGAIN) return 0;
     // An underrun (the game was quiet a while) or a suspend: recover and go on. A
     // device that fails again at once (a pipe whose reader went away) is no device.
-    if (++failures_ <= 3 && snd_pcm_recover(as_pcm(pcm_), static_cast<int>(r), 1) == 0) return 0;
-    snd_pcm_close(as_pcm(pcm_));
+    if (++failures_ <= 3 && a.recover(as_pcm(pcm_), static_cast<int>(r), 1) == 0) return 0;
+    a.close(as_pcm(pcm_));
     pcm_ = nullptr;
     return -1;
 }
@@ -80,13 +131,14 @@ void SoundOut::close() {
     if (!pcm_) return;
     // What is still queued (at most the device latency) plays out; a device that has
     // stopped moving cannot hold the program up.
+    const Alsa& a = alsa();
     snd_pcm_sframes_t queued = 0;
-    if (snd_pcm_delay(as_pcm(pcm_), &queued) == 0 && queued > 0) {
+    if (a.delay(as_pcm(pcm_), &queued) == 0 && queued > 0) {
         long frames = std::min<long>(queued, kSampleRate / 5);
         usleep(static_cast<useconds_t>(frames * 1000000L / kSampleRate));
     }
-    snd_pcm_drop(as_pcm(pcm_));
-    snd_pcm_close(as_pcm(pcm_));
+    a.drop(as_pcm(pcm_));
+    a.close(as_pcm(pcm_));
     pcm_ = nullptr;
 }
 

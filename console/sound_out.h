@@ -1,5 +1,5 @@
 #pragma once
-// PCM tones on ALSA's default device.
+// PCM tones on ALSA's default device; the library is loaded with the first tone.
 
 #include <cstdint>
 #include <vector>
@@ -41,7 +41,7 @@ public:
     SoundOut(const SoundOut&) = delete;
     SoundOut& operator=(const SoundOut&) = delete;
 
-    // False when there is no usable device; the game is silent then.
+    // False when there is no usable device or no sound library; the game is silent then.
     bool open();
     bool is_open() const { return pcm_ != nullptr; }
     // Writes what fits now; returns the samples taken, or -1 when the device failed

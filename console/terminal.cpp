@@ -1,7 +1,5 @@
-#define NCURSES_NOMACROS
 #include "console/terminal.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <poll.h>
@@ -23,9 +21,11 @@
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
+#include <utility>
 
 #include "console/exit.h"
 #include "console/glyphs.h"
+#include "console/terminfo.h"
 
 namespace tp {
 
@@ -41,6 +41,8 @@ volatile sig_atomic_t g_restoring = 0;
 volatile sig_atomic_t g_exit_status = 1;
 volatile sig_atomic_t g_woken = 0;  // a byte waits in the pipe
 struct termios g_saved_tty;
+struct termios g_game_tty;  // the modes of the game, set again after a suspend
+bool g_game_ok = false;
 bool g_saved_ok = false;
 char g_emergency[256];
 size_t g_emergency_len = 0;
@@ -201,16 +203,13 @@ bool is_utf8_locale() {
     return cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
 }
 
-bool real_string(const char* s) { return s && s != reinterpret_cast<char*>(-1) && *s; }
-
 bool blank(const Cell& c) { return (c.ch == ' ' || c.ch == 0) && (c.bg & 7) == 0; }
 
 // Terminfo strings may ask for padding ("$<5>"); a terminal emulator needs none, and
 // sending it would mean sleeping or filler bytes.
-std::string unpadded(const char* s) {
+std::string unpadded(const std::string& s) {
     std::string out;
-    if (!real_string(s)) return out;
-    for (const char* p = s; *p; ++p) {
+    for (const char* p = s.c_str(); *p; ++p) {
         if (p[0] == '$' && p[1] == '<') {
             const char* close = std::strchr(p, '>');
             if (close) {
@@ -223,9 +222,9 @@ std::string unpadded(const char* s) {
     return out;
 }
 
-std::string cap(const char* name) { return unpadded(tigetstr(name)); }
+std::string cap(const char* name) { return unpadded(terminfo::str(name)); }
 
-bool flag(const char* name) { return tigetflag(name) > 0; }
+bool flag(const char* name) { return terminfo::flag(name); }
 
 TermCaps terminfo_caps() {
     TermCaps c;
@@ -235,18 +234,18 @@ TermCaps terminfo_caps() {
         auto seen = std::make_shared<std::unordered_map<int, std::string>>();
         c.cup = [cup, seen](int row, int col) {
             auto [it, fresh] = seen->try_emplace(row * 4096 + col);
-            if (fresh) it->second = unpadded(tiparm(cup.c_str(), row, col));
+            if (fresh) it->second = unpadded(terminfo::param(cup, row, col));
             return it->second;
         };
     }
-    int colours = tigetnum("colors");
+    int colours = terminfo::num("colors");
     if (!setaf.empty() && !setab.empty() && colours >= 8) {
         c.colors = colours >= 16 ? 16 : 8;
         auto fg = std::make_shared<std::array<std::string, 16>>();
         auto bg = std::make_shared<std::array<std::string, 16>>();
         for (int n = 0; n < c.colors; ++n) {
-            (*fg)[n] = unpadded(tiparm(setaf.c_str(), n));
-            (*bg)[n] = unpadded(tiparm(setab.c_str(), n));
+            (*fg)[n] = unpadded(terminfo::param(setaf, n));
+            (*bg)[n] = unpadded(terminfo::param(setab, n));
         }
         c.setaf = [fg](int n) { return (*fg)[n & 15]; };
         c.setab = [bg](int n) { return (*bg)[n & 15]; };
@@ -313,11 +312,12 @@ Terminal::Terminal(bool want_mouse) {
     if (!isatty(0) || !isatty(1)) {
         throw std::runtime_error("va avviato in un terminale");
     }
-    // The player's locale says how characters reach the terminal.
-    std::setlocale(LC_ALL, "");
+    // The player's locale says how characters reach the terminal; numbers in files and
+    // on the screen keep their decimal point whatever it says.
+    std::setlocale(LC_CTYPE, "");
     g_saved_ok = tcgetattr(0, &g_saved_tty) == 0;
 
-    // Our handlers go in before curses starts, so curses leaves these signals to us.
+    // Our handlers go in before anything else can take these signals.
     if (g_pipe[0] < 0 && pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         throw std::runtime_error("pipe: " + std::string(std::strerror(errno)));
     }
@@ -327,45 +327,39 @@ Terminal::Terminal(bool want_mouse) {
     g_cont = 0;
     install_signals();
 
-    if (newterm(nullptr, stdout, stdin) == nullptr) {
+    terminfo::Loaded loaded = terminfo::load(1);
+    if (loaded == terminfo::Loaded::unknown) {
         default_signals();
         throw std::runtime_error("terminale sconosciuto (TERM)");
     }
-    if (!real_string(tigetstr("cup"))) {
+    if (loaded == terminfo::Loaded::generic || terminfo::str("cup").empty()) {
         // A terminal that cannot place the cursor (TERM=dumb) could not show a single screen.
-        endwin();
-        if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
         default_signals();
         const char* term = std::getenv("TERM");
         throw std::runtime_error(std::string("il terminale (TERM=") + (term ? term : "") +
                                  ") non sa posizionare il cursore");
     }
     active_ = true;
-    cbreak();
-    noecho();
-    nonl();
-    intrflush(stdscr, FALSE);
-    keypad(stdscr, FALSE);
-    scrollok(stdscr, FALSE);
-    leaveok(stdscr, FALSE);
-    typeahead(-1);  // we read the keyboard ourselves; never abandon an update for it
 
-    // Raw bytes, Ctrl+S and Ctrl+Q for the game instead of flow control, reads that
-    // never block, Ctrl+C still an interrupt, Ctrl+Z a suspend, no quit key.
+    // Raw bytes with no echo and no line editing, Ctrl+S and Ctrl+Q for the game instead
+    // of flow control, reads that never block, no output translation (frames place
+    // every row themselves), Ctrl+C still an interrupt that keeps the input, Ctrl+Z a
+    // suspend, no quit key.
     struct termios t;
     if (tcgetattr(0, &t) == 0) {
         t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP);
-        t.c_lflag |= ISIG;
+        t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+        t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
+        t.c_lflag |= ISIG | NOFLSH;
         t.c_cc[VMIN] = 0;
         t.c_cc[VTIME] = 0;
         t.c_cc[VQUIT] = _POSIX_VDISABLE;
         t.c_cc[VLNEXT] = _POSIX_VDISABLE;
-        tcsetattr(0, TCSANOW, &t);
+        g_game_ok = tcsetattr(0, TCSANOW, &t) == 0;
+        g_game_tty = t;
     }
-    def_prog_mode();
 
-    curs_set(0);
-    has_alternate_ = real_string(tigetstr("rmcup"));
+    has_alternate_ = !terminfo::str("rmcup").empty();
     TermCaps caps = terminfo_caps();
     frame_ = std::make_unique<FrameOut>(caps, locale_glyphs(is_utf8_locale(), cap("acsc")));
     // Frames go out through a file description of our own, so that writing without
@@ -379,13 +373,16 @@ Terminal::Terminal(bool want_mouse) {
     }
 
     g_out_fd = out_fd_;
-    mouse_ = want_mouse && real_string(tigetstr("kmous"));
-    if (mouse_) modes_ = kMouseOn;  // goes out with the first frame
+    mouse_ = want_mouse && !terminfo::str("kmous").empty();
+    rows_ = terminfo::num("lines") > 0 ? terminfo::num("lines") : kRows;
+    cols_ = terminfo::num("cols") > 0 ? terminfo::num("cols") : kCols;
+    // The terminal's modes go out with the first frame, in its one write.
+    entering_ = true;
 
     // CAN first: it ends any escape sequence the signal may have cut in two.
     std::string emergency = "\x18\x1b[0m\x1b[?25h";
     if (mouse_) emergency += kMouseOff;
-    if (has_alternate_) emergency += tigetstr("rmcup");
+    emergency += terminfo::str("rmcup");
     g_emergency_len = std::min(emergency.size(), sizeof g_emergency);
     std::memcpy(g_emergency, emergency.data(), g_emergency_len);
 
@@ -417,28 +414,26 @@ void Terminal::restore(int status) {
         }
     }
     if (cur_visible_) rows = std::max(rows, std::clamp(cur_row_, 1, kRows));
-    int lines = LINES;
+    int lines = rows_;
     int below = off_row_ + rows;  // the terminal row after the last one in use
-    send(std::string(mouse_ ? kMouseOff : "") + frame_->leave());
+    send(leaving());
     drain(0.2);
-    curs_set(1);
-    endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
     if (too_small_) {
         // An 80-column screen would only wrap in this window: leave it clean instead, the
         // request to enlarge it gone.
-        if (const char* clear = tigetstr("clear"); !has_alternate_ && real_string(clear)) {
-            putp(clear);
+        if (std::string clear = terminfo::str("clear"); !has_alternate_ && !clear.empty()) {
+            terminfo::put(clear);
         }
     } else if (has_alternate_) {
         // The alternate screen is gone with the game: show its last screen again on
         // the normal one, with the shell's prompt after its last row in use.
         std::string out = frame_->caps().clear + frame_->as_lines(latest_, rows);
         std::fwrite(out.data(), 1, out.size(), stdout);
-    } else if (const char* cup = tigetstr("cup"); real_string(cup)) {
+    } else if (std::string cup = terminfo::str("cup"); !cup.empty()) {
         // The screen stays as it is; the prompt goes below its last row in use, not
         // over the bottom row.
-        putp(tiparm(cup, std::min(below, lines - 1), 0));
+        terminfo::put(terminfo::param(cup, std::min(below, lines - 1), 0));
         if (below >= lines) std::fputs("\r\n", stdout);
     }
     std::fflush(stdout);
@@ -516,19 +511,24 @@ void Terminal::flush() {
 void Terminal::resize(bool redraw) {
     struct winsize ws {};
     if (ioctl(1, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-        resize_term(ws.ws_row, ws.ws_col);
+        rows_ = ws.ws_row;
+        cols_ = ws.ws_col;
     }
-    too_small_ = LINES < kRows || COLS < kCols;
-    off_row_ = std::max(0, (LINES - kRows) / 2);
-    off_col_ = std::max(0, (COLS - kCols) / 2);
-    frame_->place(LINES, COLS, off_row_, off_col_);
+    if (entering_) {
+        modes_ = entering() + modes_;
+        entering_ = false;
+    }
+    too_small_ = rows_ < kRows || cols_ < kCols;
+    off_row_ = std::max(0, (rows_ - kRows) / 2);
+    off_col_ = std::max(0, (cols_ - kCols) / 2);
+    frame_->place(rows_, cols_, off_row_, off_col_);
     shown_valid_ = false;
     dirty_ = true;
     if (too_small_) {
         char size[64];
-        std::snprintf(size, sizeof size, "(ora %dx%d)", COLS, LINES);
+        std::snprintf(size, sizeof size, "(ora %dx%d)", cols_, rows_);
         const std::string lines[] = {"Allarga la finestra del terminale", "ad almeno 80x25", size};
-        send(frame_->message(lines, 3));
+        send(std::exchange(modes_, {}) + frame_->message(lines, 3));
     } else if (redraw) {
         flush();
     }
@@ -581,10 +581,8 @@ void Terminal::suspend() {
     // The shell gets the terminal as it was before the game: modes, cursor, the
     // normal screen, no mouse reports.
     drain(0.2);
-    send(std::string(mouse_ ? kMouseOff : "") + frame_->leave());
+    send(leaving());
     drain(0.2);
-    curs_set(1);
-    endwin();
     if (g_saved_ok) tcsetattr(0, TCSANOW, &g_saved_tty);
     std::fflush(stdout);
     long t0 = monotonic_ms();
@@ -595,12 +593,28 @@ void Terminal::suspend() {
 }
 
 void Terminal::take_back() {
-    reset_prog_mode();
+    if (g_game_ok) tcsetattr(0, TCSANOW, &g_game_tty);
     // Back on the game's screen, every cell sent again.
-    modes_ = cap("smcup");
-    if (mouse_) modes_ += kMouseOn;
+    entering_ = true;
     pending_.clear();
     resize();
+}
+
+// The game's modes: line drawing set up, the alternate screen, one scroll region of
+// the whole window, no insert mode, cursor keys in their normal form, the mouse on.
+std::string Terminal::entering() const {
+    std::string out = cap("enacs") + cap("smcup");
+    if (std::string csr = cap("csr"); !csr.empty())
+        out += unpadded(terminfo::param(csr, 0, rows_ - 1));
+    out += cap("rmir") + cap("rmkx");
+    if (mouse_) out += kMouseOn;
+    return out;
+}
+
+// Back to the shell's screen with a visible cursor and no colours, no mouse reports.
+std::string Terminal::leaving() {
+    return std::string(mouse_ ? kMouseOff : "") + frame_->leave() + frame_->caps().cnorm +
+           cap("rmcup");
 }
 
 void Terminal::interrupt() { throw ProgramExit{128 + SIGINT, ""}; }

@@ -1,5 +1,5 @@
 #pragma once
-// The player's terminal: the virtual screen copied out with ncursesw, raw key bytes
+// The player's terminal: the virtual screen copied out through terminfo, raw key bytes
 // in, and the terminal restored on every way out (also on signals).
 
 #include <memory>
@@ -63,6 +63,8 @@ private:
     void drain(double seconds);
     void suspend();
     void take_back();
+    std::string entering() const;
+    std::string leaving();
 
     bool active_ = false;
     bool dirty_ = false;
@@ -71,7 +73,9 @@ private:
     bool has_alternate_ = false;
     bool mouse_ = false;
     Micros stopped_;
-    std::string modes_;  // terminal modes to set with the next frame
+    std::string modes_;                // terminal modes to set with the next frame
+    bool entering_ = false;            // the next frame takes over the terminal again
+    int rows_ = kRows, cols_ = kCols;  // the window's size
     int off_row_ = 0, off_col_ = 0;
     int out_fd_ = 1;
     bool own_out_fd_ = false;

@@ -87,7 +87,7 @@ std::string for_locale(const std::string& text) {
 
 // The two top-ten tables of the game folder as the game shows them, as text.
 int print_scores() {
-    std::setlocale(LC_ALL, "");
+    std::setlocale(LC_CTYPE, "");
     NoTerminal none;
     tp::Console con(none, ".");
     auto s = std::make_unique<tp::Stato>();

@@ -3,7 +3,7 @@
 # libraries through pkg-config), and installs what is missing with apt-get as root, or
 # says what to install.
 # Usage: scripts/deps.sh play|deb|test
-#   play  compiler, CMake, make, pkg-config, ncursesw, ALSA
+#   play  compiler, CMake, make, pkg-config, terminfo, ALSA
 #   deb   play, and the dpkg tools and file, with which cpack makes the package
 #   test  deb, and GoogleTest, tmux, python3, locales, clang with libFuzzer, clang-format
 group=${1:-play}
@@ -43,7 +43,7 @@ check_play() {
     has "${CXX:-c++}" || has g++ || need g++ "a C++20 compiler (c++)"
     has make || need make "make"
     has pkg-config || need pkg-config "pkg-config"
-    has_lib ncursesw || need libncurses-dev "ncursesw with its headers (pkg-config ncursesw)"
+    has_lib tinfo || need libncurses-dev "terminfo with its headers (pkg-config tinfo)"
     has_lib alsa || need libasound2-dev "ALSA with its headers (pkg-config alsa)"
 }
 

@@ -51,9 +51,12 @@ def check_fields(deb):
                        ("Architecture", run("dpkg", "--print-architecture").strip())):
         expect(fields.get(name) == want, "%s: %r, want %r" % (name, fields.get(name), want))
     depends = [re.split(r"[ (]", d.strip())[0] for d in fields.get("Depends", "").split(",")]
-    for lib in ("libncursesw", "libasound2"):
-        expect(any(d.startswith(lib) for d in depends),
-               "Depends names no %s package: %r" % (lib, fields.get("Depends")))
+    expect(any(d.startswith("libtinfo") for d in depends),
+           "Depends names no libtinfo package: %r" % fields.get("Depends"))
+    # The sound library is loaded at the first tone: recommended, the game plays without.
+    recommends = [re.split(r"[ (]", d.strip())[0] for d in fields.get("Recommends", "").split(",")]
+    expect(any(d.startswith("libasound2") for d in recommends),
+           "Recommends names no libasound2 package: %r" % fields.get("Recommends"))
     expect(fields.get("Description", "").strip() != "", "no Description")
 
 
