@@ -249,15 +249,15 @@ void latin1(unsigned char b, std::string& out) {
 
 unsigned char unicode_to_cp437(char32_t cp) {
     // Code page 437's upper half lies below U+2600.
-    constexpr char32_t kEnd = 0x2600;
-    static const std::array<unsigned char, kEnd> table = [] {
-        std::array<unsigned char, kEnd> t;
+    constexpr char32_t kTableEnd = 0x2600;
+    static const std::array<unsigned char, kTableEnd> table = [] {
+        std::array<unsigned char, kTableEnd> t;
         t.fill(key::kOtherChar);
         for (int c = 128; c < 256; ++c)
             t[cp437_to_unicode(static_cast<uint8_t>(c))] = static_cast<unsigned char>(c);
         return t;
     }();
-    return cp >= 0x80 && cp < kEnd ? table[cp] : key::kOtherChar;
+    return cp >= 0x80 && cp < kTableEnd ? table[cp] : key::kOtherChar;
 }
 
 Micros esc_delay_from(const char* value) {

@@ -9,11 +9,11 @@
 
 #include "console/exit.h"
 #include "console/test_world.h"
-#include "game/leginiz.h"
-#include "game/stato.h"
+#include "game/main_loop.h"
 #include "play/gioco.h"
+#include "screens/selez.h"
+#include "state/stato.h"
 #include "store/salva.h"
-#include "store/selez.h"
 
 namespace {
 

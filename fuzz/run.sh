@@ -33,7 +33,13 @@ case "${1:-}" in
     *) secs=$1; shift ;;
 esac
 
-make -s -j "$(nproc)" -f fuzz/Makefile
+# The fuzz tree: every folder library and the targets, built by clang with libFuzzer,
+# ASan and UBSan (option TP_FUZZ); the output is shown only when a step fails.
+mkdir -p build/fuzz
+{ cmake -S . -B build/fuzz -DCMAKE_CXX_COMPILER="${FUZZ_CXX:-clang++}" -DCMAKE_BUILD_TYPE=Debug \
+      -DTP_FUZZ=ON -DBUILD_TESTING=OFF &&
+  cmake --build build/fuzz -j "${JOBS:-$(nproc)}" --target fuzz; } >build/fuzz/build.log 2>&1 ||
+    { cat build/fuzz/build.log; exit 1; }
 
 if [ $# -eq 0 ]; then
     set -- $(ls fuzz/*_fuzz.cpp | sed 's|fuzz/\(.*\)_fuzz.cpp|\1|')

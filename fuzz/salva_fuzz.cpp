@@ -7,7 +7,7 @@
 
 #include "console/exit.h"
 #include "console/test_world.h"
-#include "game/stato.h"
+#include "state/stato.h"
 #include "store/salva.h"
 
 namespace {

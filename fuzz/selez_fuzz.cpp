@@ -9,8 +9,8 @@
 #include "console/exit.h"
 #include "console/items.h"
 #include "console/test_world.h"
-#include "game/stato.h"
-#include "store/selez.h"
+#include "screens/selez.h"
+#include "state/stato.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "console/items.h"
 #include "console/keys.h"
 #include "console/test_world.h"
-#include "game/stato.h"
 #include "play/settings.h"
-#include "screens/front.h"
+#include "screens/intro.h"
+#include "state/stato.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include "console/exit.h"
 #include "console/test_world.h"
-#include "game/leginiz.h"
-#include "game/stato.h"
 #include "puzzle/caso.h"
+#include "puzzle/leginiz.h"
+#include "state/stato.h"
 
 namespace {
 

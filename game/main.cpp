@@ -15,9 +15,9 @@
 #include "console/exit.h"
 #include "console/glyphs.h"
 #include "console/real_backend.h"
-#include "game/leginiz.h"
-#include "game/stato.h"
-#include "store/selez.h"
+#include "game/main_loop.h"
+#include "screens/selez.h"
+#include "state/stato.h"
 
 namespace {
 

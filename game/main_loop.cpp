@@ -1,11 +1,15 @@
+#include "game/main_loop.h"
+
 #include "console/console.h"
-#include "game/leginiz.h"
 #include "play/gioco.h"
 #include "puzzle/caso.h"
+#include "puzzle/leginiz.h"
 #include "screens/finale.h"
-#include "screens/front.h"
+#include "screens/intro.h"
+#include "screens/presenta.h"
+#include "screens/ricer.h"
+#include "screens/selez.h"
 #include "store/salva.h"
-#include "store/selez.h"
 
 namespace tp {
 

@@ -1,8 +1,10 @@
+#include "game/main_loop.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "console/test_world.h"
-#include "game/leginiz.h"
+#include "puzzle/leginiz.h"
 
 namespace tp {
 namespace {

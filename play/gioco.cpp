@@ -10,8 +10,8 @@
 #include "console/text.h"
 #include "play/partita.h"
 #include "play/settings.h"
+#include "screens/selez.h"
 #include "store/salva.h"
-#include "store/selez.h"
 
 namespace tp {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "game/stato.h"
+#include "state/stato.h"
 
 namespace tp {
 

@@ -11,8 +11,8 @@
 
 #include "console/backend.h"
 #include "console/console.h"
-#include "game/stato.h"
 #include "play/partita.h"
+#include "state/stato.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "console/micros.h"
-#include "game/stato.h"
+#include "state/stato.h"
 
 namespace tp {
 

@@ -9,8 +9,8 @@
 #include "console/keys.h"
 #include "console/test_world.h"
 #include "console/text.h"
-#include "game/stato.h"
 #include "play/partita.h"
+#include "state/stato.h"
 
 namespace tp::testing_play {
 

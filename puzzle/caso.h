@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "game/stato.h"
+#include "state/stato.h"
 
 namespace tp {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 
 #include "console/test_world.h"
-#include "game/leginiz.h"
 #include "puzzle/caso.h"
+#include "puzzle/leginiz.h"
 
 int main() {
     using clock = std::chrono::steady_clock;

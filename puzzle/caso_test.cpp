@@ -9,7 +9,7 @@
 
 #include "console/exit.h"
 #include "console/test_world.h"
-#include "game/leginiz.h"
+#include "puzzle/leginiz.h"
 
 namespace tp {
 namespace {

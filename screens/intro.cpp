@@ -1,8 +1,9 @@
 // The intro: the asterisk frame with the credits and the title band, a short tune,
 // then red and yellow asterisks running round the frame until a key is pressed.
+#include "screens/intro.h"
+
 #include "console/console.h"
 #include "console/text.h"
-#include "screens/front.h"
 #include "screens/pace.h"
 
 namespace tp {

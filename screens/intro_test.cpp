@@ -1,3 +1,5 @@
+#include "screens/intro.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "console/music.h"
 #include "console/screen_assert.h"
 #include "console/test_world.h"
-#include "screens/front.h"
 #include "screens/pace.h"
 
 namespace tp {

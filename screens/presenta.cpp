@@ -1,10 +1,11 @@
 // The title screen: the instructions, the menu and the title sweeping through the
 // bands above and below them until the player chooses to play.
+#include "screens/presenta.h"
+
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/text.h"
 #include "screens/finale.h"
-#include "screens/front.h"
 #include "screens/pace.h"
 #include "store/salva.h"
 

@@ -1,3 +1,5 @@
+#include "screens/presenta.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "console/keys.h"
 #include "console/screen_assert.h"
 #include "console/test_world.h"
-#include "screens/front.h"
 #include "screens/pace.h"
 
 namespace tp {

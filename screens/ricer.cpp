@@ -1,11 +1,12 @@
 // The search-type screen: six types chosen with Up and Down, confirmed with Enter.
+#include "screens/ricer.h"
+
 #include <algorithm>
 
 #include "console/console.h"
 #include "console/exit.h"
 #include "console/keys.h"
 #include "console/text.h"
-#include "screens/front.h"
 #include "screens/tramalet.h"
 
 namespace tp {

@@ -1,3 +1,5 @@
+#include "screens/ricer.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,7 +9,6 @@
 #include "console/keys.h"
 #include "console/screen_assert.h"
 #include "console/test_world.h"
-#include "screens/front.h"
 
 namespace tp {
 namespace {

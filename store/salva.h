@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "game/stato.h"
+#include "state/stato.h"
 
 namespace tp {
 

@@ -9,7 +9,7 @@
 #include "console/exit.h"
 #include "console/screen_assert.h"
 #include "console/test_world.h"
-#include "game/stato.h"
+#include "state/stato.h"
 
 namespace tp {
 namespace {

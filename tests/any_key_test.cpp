@@ -10,8 +10,8 @@
 #include "console/keydecode.h"
 #include "console/screen_assert.h"
 #include "console/test_world.h"
-#include "screens/front.h"
-#include "store/selez.h"
+#include "screens/intro.h"
+#include "screens/selez.h"
 
 namespace tp {
 namespace {

@@ -6,8 +6,8 @@
 #include "console/items.h"
 #include "console/screen_assert.h"
 #include "console/test_world.h"
-#include "game/stato.h"
-#include "store/selez.h"
+#include "screens/selez.h"
+#include "state/stato.h"
 
 namespace tp {
 namespace {

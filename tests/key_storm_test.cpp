@@ -16,8 +16,8 @@
 #include "console/items.h"
 #include "console/keys.h"
 #include "console/test_world.h"
-#include "game/leginiz.h"
-#include "store/selez.h"
+#include "game/main_loop.h"
+#include "screens/selez.h"
 
 namespace tp {
 namespace {

@@ -13,7 +13,7 @@
 #include "console/keys.h"
 #include "console/screen_assert.h"
 #include "console/test_world.h"
-#include "game/leginiz.h"
+#include "game/main_loop.h"
 
 namespace tp {
 namespace {

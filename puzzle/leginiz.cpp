@@ -1,4 +1,4 @@
-#include "game/leginiz.h"
+#include "puzzle/leginiz.h"
 
 namespace tp {
 

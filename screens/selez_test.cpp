@@ -1,4 +1,4 @@
-#include "store/selez.h"
+#include "screens/selez.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "store/selez.h"
+#include "screens/selez.h"
 
 #include <algorithm>
 #include <string>

@@ -1,14 +1,11 @@
 #pragma once
 #include <string>
 
-#include "game/stato.h"
+#include "state/stato.h"
 
 namespace tp {
 
 class Console;
-
-// Clears the grid and the found flags before a new puzzle.
-void LEGINIZ(Stato& s);
 
 // Records file of a search type's family.
 std::string records_file(int TIPO2);
