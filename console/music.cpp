@@ -126,7 +126,12 @@ private:
         out_.push_back({freq, micros(d * st_.articulation)});
         if (st_.articulation < 1.0) out_.push_back({0, micros(d * (1 - st_.articulation))});
     }
-    static Micros micros(double seconds) { return Micros(std::llround(seconds * 1e6)); }
+    // A length to the microsecond; the dots of a note can make it longer than any
+    // clock counts, so it stops at a day.
+    static Micros micros(double seconds) {
+        return Micros(std::llround(std::min(seconds, kLongest) * 1e6));
+    }
+    static constexpr double kLongest = 86400;
 
     const std::string& s_;
     MusicState& st_;

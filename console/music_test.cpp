@@ -86,6 +86,10 @@ TEST(Music, TempoAndJunk) {
     MusicState st2;
     EXPECT_NO_THROW(parse_tune("zz#9!L0P0T9999O", st2));
     EXPECT_EQ(st2.length, 1);
+    // Dots without end make a note longer than any clock counts: it stops at a day.
+    MusicState st3;
+    EXPECT_EQ(total(parse_tune("P1" + std::string(200, '.'), st3)), 86400_s);
+    EXPECT_EQ(total(parse_tune("C" + std::string(200, '.'), st3)), 2 * 86400_s);  // each part
 }
 
 }  // namespace
