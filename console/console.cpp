@@ -1,16 +1,12 @@
 #include "console/console.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 #include "console/exit.h"
 #include "console/text.h"
@@ -44,20 +40,6 @@ std::string twin_template(const std::string& name) {
     return kTwinPrefix + name + "-" + std::string(kTwinRandom, 'X') + kTwinSuffix;
 }
 
-bool is_twin(const std::string& entry, const std::string& name) {
-    const size_t head = kTwinPrefix.size() + name.size() + 1;
-    if (entry.size() != head + kTwinRandom + kTwinSuffix.size() ||
-        entry.compare(0, kTwinPrefix.size(), kTwinPrefix) != 0 ||
-        entry.compare(kTwinPrefix.size(), name.size(), name) != 0 || entry[head - 1] != '-' ||
-        entry.compare(head + kTwinRandom, kTwinSuffix.size(), kTwinSuffix) != 0) {
-        return false;
-    }
-    for (size_t i = head; i < head + kTwinRandom; ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
-    }
-    return true;
-}
-
 std::string dir_of(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
@@ -71,27 +53,32 @@ std::string base_of(const std::string& path) {
 
 // Where a write of `path` lands: the file itself or, through its symbolic links,
 // the file they point to (which need not exist yet). Empty when the links loop.
-std::string write_target(std::string path) {
+std::string write_target(Files& files, std::string path) {
     for (int depth = 0; depth < 40; ++depth) {
-        struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-        std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
-        ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
-        if (n <= 0 || static_cast<size_t>(n) >= buf.size()) return "";
-        std::string link(buf.data(), static_cast<size_t>(n));
+        std::string link;
+        const int err = files.read_link(path, link);
+        if (err == EINVAL) return path;
+        if (err) return "";
         path = link[0] == '/' ? link : dir_of(path) + "/" + link;
     }
     return "";
 }
 
-// A new file gets what the umask leaves of read and write for all.
-mode_t new_file_mode() {
-    mode_t mask = ::umask(022);
-    ::umask(mask);
-    return 0666 & ~mask;
-}
-
 }  // namespace
+
+bool is_twin(const std::string& entry, const std::string& name) {
+    const size_t head = kTwinPrefix.size() + name.size() + 1;
+    if (entry.size() != head + kTwinRandom + kTwinSuffix.size() ||
+        entry.compare(0, kTwinPrefix.size(), kTwinPrefix) != 0 ||
+        entry.compare(kTwinPrefix.size(), name.size(), name) != 0 || entry[head - 1] != '-' ||
+        entry.compare(head + kTwinRandom, kTwinSuffix.size(), kTwinSuffix) != 0) {
+        return false;
+    }
+    for (size_t i = head; i < head + kTwinRandom; ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    }
+    return true;
+}
 
 struct Console::OpenFile {
     std::string name;
@@ -251,40 +238,20 @@ double Console::rnd() {
 std::string Console::path(const std::string& name) const { return folder_ + "/" + name; }
 
 bool Console::file_exists(const std::string& name) {
-    struct stat st;
     if (bad_name(name)) return false;
-    const bool found = ::stat(path(name).c_str(), &st) == 0;
-    if (!found && errno == ENOENT) return false;
-    if (!found || !S_ISREG(st.st_mode)) file_error("Path/File access error", name);
+    Files::Info info;
+    const int err = backend_.files().info(path(name), info);
+    if (err == ENOENT) return false;
+    if (err || !info.regular) file_error("Path/File access error", name);
     return true;
 }
 
 void Console::open_input(const std::string& name) {
     file_.reset();
     if (bad_name(name)) file_error("Bad file name", name);
-    // Not blocking: a FIFO in place of the file must not hold the game; only a
-    // regular file is read.
-    int fd = ::open(path(name).c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) file_error(errno == ENOENT ? "File not found" : "Path/File access error", name);
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        file_error("Path/File access error", name);
-    }
     std::string data;
-    char buf[8192];
-    while (data.size() < kMaxFileBytes) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            ::close(fd);
-            file_error("Path/File access error", name);
-        }
-        if (n == 0) break;
-        data.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    if (data.size() > kMaxFileBytes) data.resize(kMaxFileBytes);
+    const int err = backend_.files().read(path(name), kMaxFileBytes, data);
+    if (err) file_error(err == ENOENT ? "File not found" : "Path/File access error", name);
     file_ = std::make_unique<OpenFile>();
     file_->name = name;
     file_->reader = ItemReader(std::move(data));
@@ -308,9 +275,9 @@ void Console::open_output(const std::string& name) {
     file_.reset();
     if (bad_name(name)) file_error("Bad file name", name);
     // Only a regular file is replaced; a directory, FIFO or device in its place stops.
-    const std::string target = write_target(path(name));
-    struct stat st;
-    if (target.empty() || (::stat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))) {
+    const std::string target = write_target(backend_.files(), path(name));
+    Files::Info info;
+    if (target.empty() || (backend_.files().info(target, info) == 0 && !info.regular)) {
         file_error("Path/File access error", name);
     }
     file_ = std::make_unique<OpenFile>();
@@ -335,63 +302,50 @@ void Console::close_file() {
     if (!file_) return;
     std::unique_ptr<OpenFile> f = std::move(file_);
     if (!f->writing) return;
-    const std::string target = write_target(path(f->name));
+    Files& files = backend_.files();
+    const std::string target = write_target(files, path(f->name));
     if (target.empty()) file_error("Path/File access error", f->name);
-    struct stat st;
-    mode_t mode = new_file_mode();
-    if (::stat(target.c_str(), &st) == 0) {
-        if (!S_ISREG(st.st_mode)) file_error("Path/File access error", f->name);
-        mode = st.st_mode & 07777;
+    Files::Info info;
+    unsigned mode = files.new_file_mode();
+    if (files.info(target, info) == 0) {
+        if (!info.regular) file_error("Path/File access error", f->name);
+        mode = info.mode;
     }
     const std::string dir = dir_of(target);
-    std::string tmp_path = dir + "/" + twin_template(base_of(target));
-    std::vector<char> tmpl(tmp_path.begin(), tmp_path.end());
-    tmpl.push_back('\0');
-    int fd = ::mkostemps(tmpl.data(), static_cast<int>(kTwinSuffix.size()), O_CLOEXEC);
-    if (fd < 0) file_error(errno == ENOSPC ? "Disk full" : "Path/File access error", f->name);
-    ::fchmod(fd, mode);
-    const char* p = f->out.data();
-    size_t left_bytes = f->out.size();
-    int err = 0;
-    while (left_bytes > 0) {
-        ssize_t n = ::write(fd, p, left_bytes);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            err = n < 0 ? errno : ENOSPC;
-            break;
-        }
-        p += n;
-        left_bytes -= static_cast<size_t>(n);
-    }
-    if (!err && ::fsync(fd) != 0) err = errno;
-    if (::close(fd) != 0 && !err) err = errno;
-    if (!err && ::rename(tmpl.data(), target.c_str()) != 0) err = errno;
+    std::string twin = dir + "/" + twin_template(base_of(target));
+    int handle = -1;
+    int err = files.create(twin, kTwinSuffix.size(), mode, handle);
+    if (err) file_error(err == ENOSPC ? "Disk full" : "Path/File access error", f->name);
+    err = files.write(handle, f->out);
+    if (!err) err = files.sync(handle);
+    if (const int closed = files.close(handle); closed && !err) err = closed;
+    if (!err) err = files.rename(twin, target);
     if (err) {
-        ::unlink(tmpl.data());
+        files.remove(twin);
         file_error(err == ENOSPC || err == EDQUOT ? "Disk full" : "Path/File access error",
                    f->name);
     }
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    files.sync_folder(dir);
 }
 
 void Console::discard_unfinished_writes(const std::vector<std::string>& names) {
+    Files& files = backend_.files();
+    // The files by folder: a write through a symbolic link leaves its twin beside the
+    // link's target. Each folder is read once.
+    std::map<std::string, std::vector<std::string>> bases;
     for (const std::string& name : names) {
-        // A write through a symbolic link leaves its twin beside the link's target.
-        const std::string target = write_target(path(name));
-        if (target.empty()) continue;
-        const std::string dir = dir_of(target), base = base_of(target);
-        DIR* d = ::opendir(dir.c_str());
-        if (!d) continue;
-        std::vector<std::string> stale;
-        while (const dirent* e = ::readdir(d)) {
-            if (is_twin(e->d_name, base)) stale.push_back(dir + "/" + e->d_name);
+        const std::string target = write_target(files, path(name));
+        if (!target.empty()) bases[dir_of(target)].push_back(base_of(target));
+    }
+    for (const auto& [dir, in_dir] : bases) {
+        for (const std::string& entry : files.entries(dir)) {
+            for (const std::string& base : in_dir) {
+                if (is_twin(entry, base)) {
+                    files.remove(dir + "/" + entry);
+                    break;
+                }
+            }
         }
-        ::closedir(d);
-        for (const std::string& entry : stale) ::unlink(entry.c_str());
     }
 }
 

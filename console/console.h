@@ -118,6 +118,9 @@ private:
     std::unique_ptr<OpenFile> file_;
 };
 
+// Whether a folder entry is the temporary twin that a write of `name` makes beside it.
+bool is_twin(const std::string& entry, const std::string& name);
+
 // Text written at a screen place, in the colours set, or with the foreground fg.
 void at(Console& con, int row, int col, const std::string& text);
 void at(Console& con, int row, int col, int fg, const std::string& text);

@@ -6,7 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -125,14 +128,17 @@ TEST(Files, ErrorsStopWithTheMessageAndAKey) {
         const char* name;
         const char* content;  // nullptr: no file
         const char* message;
+        int read_error = 0;  // the disk's, when it reads the file
     } cases[] = {
         {"salva.dt", nullptr, "File not found: salva.dt"},
         {"contr.dt", "", "Input past end of file: contr.dt"},
         {"../x", nullptr, "Bad file name: ../x"},
+        {"salva.dt", "1", "Path/File access error: salva.dt", EIO},
     };
     for (const Case& c : cases) {
         TestWorld w;
         if (c.content) w.put_file(c.name, c.content);
+        if (c.read_error) w.memory().fail(c.name, FileStep::read, c.read_error);
         w.keys(key::f1);
         try {
             w.con.open_input(c.name);
@@ -188,7 +194,7 @@ TEST(Files, RewriteKeepsTheModeAndANewFileFollowsTheUmask) {
     } cases[] = {{022, -1, 0644},   {077, -1, 0600},   {002, -1, 0664},
                  {022, 0600, 0600}, {077, 0664, 0664}, {022, 0640, 0640}};
     for (const Case& c : cases) {
-        TestWorld w;
+        TestWorld w(on_disk);
         const mode_t saved = ::umask(c.umask);
         if (c.old_mode >= 0) {
             w.put_file("tempo.max", "old");
@@ -218,7 +224,7 @@ TEST(Files, WriteGoesThroughALinkToItsTarget) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TestWorld w;
+        TestWorld w(on_disk);
         const std::string game = w.dir() + "/game", elsewhere = w.dir() + "/elsewhere";
         ASSERT_EQ(::mkdir(game.c_str(), 0755), 0);
         ASSERT_EQ(::mkdir(elsewhere.c_str(), 0755), 0);
@@ -229,6 +235,7 @@ TEST(Files, WriteGoesThroughALinkToItsTarget) {
         ASSERT_EQ(::symlink(link.c_str(), (game + "/tempo.max").c_str()), 0);
 
         FakeBackend b;
+        b.use_disk();
         Console con(b, game);
         write_file(con, "tempo.max", "new");
         EXPECT_TRUE(is_link(game + "/tempo.max"));
@@ -254,7 +261,7 @@ TEST(Files, AnythingButARegularFileStops) {
     for (const char* kind : kinds) {
         for (const char* op : {"exists", "read", "write"}) {
             SCOPED_TRACE(std::string(kind) + " " + op);
-            TestWorld w;
+            TestWorld w(on_disk);
             const std::string path = w.dir() + "/colori.col";
             const std::string k = kind;
             const int made = k == "fifo"        ? ::mkfifo(path.c_str(), 0644)
@@ -288,7 +295,7 @@ TEST(Files, FifoInPlaceOfEveryGameFileStopsAtOnce) {
     for (const char* name :
          {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt", "parole5.dt", "tempo.max",
           "tempo2.max", "salva.dt", "contr.dt", "colori.col", "impo.dxl", "ricer.tip"}) {
-        TestWorld w;
+        TestWorld w(on_disk);
         ASSERT_EQ(::mkfifo((w.dir() + "/" + name).c_str(), 0644), 0);
         w.keys("x");
         try {
@@ -301,7 +308,7 @@ TEST(Files, FifoInPlaceOfEveryGameFileStopsAtOnce) {
 }
 
 TEST(Files, ExistsOnlyForAFile) {
-    TestWorld w;
+    TestWorld w(on_disk);
     EXPECT_FALSE(w.con.file_exists("colori.col"));
     EXPECT_FALSE(w.con.file_exists("../colori.col"));
     w.put_file("colori.col", "1");
@@ -316,8 +323,78 @@ TEST(Files, ExistsOnlyForAFile) {
 namespace tp {
 namespace {
 
-// On a full filesystem the write stops with "Disk full" and the old file stays whole.
-TEST(Files, DiskFullKeepsTheOldFile) {
+// A write that fails at any step, the disk full or failing, stops with the message
+// and a key; the old file stays whole and no temporary twin is left beside it.
+TEST(Files, WriteFailingAtAnyStepKeepsTheOldFile) {
+    struct Case {
+        FileStep step;
+        int error;
+        const char* message;
+    } cases[] = {
+        {FileStep::create, ENOSPC, "Disk full: tempo.max"},
+        {FileStep::create, EACCES, "Path/File access error: tempo.max"},
+        {FileStep::write, ENOSPC, "Disk full: tempo.max"},
+        {FileStep::write, EDQUOT, "Disk full: tempo.max"},
+        {FileStep::write, EIO, "Path/File access error: tempo.max"},
+        {FileStep::sync, ENOSPC, "Disk full: tempo.max"},
+        {FileStep::sync, EIO, "Path/File access error: tempo.max"},
+        {FileStep::close, EIO, "Path/File access error: tempo.max"},
+        {FileStep::rename, ENOSPC, "Disk full: tempo.max"},
+        {FileStep::rename, EIO, "Path/File access error: tempo.max"},
+    };
+    const std::string old = "\"OLD\",\"0100\"\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message + std::string(" at step ") +
+                     std::to_string(static_cast<int>(c.step)));
+        TestWorld w;
+        w.put_file("tempo.max", old);
+        w.memory().fail("tempo.max", c.step, c.error);
+        w.keys("x");
+        w.con.open_output("tempo.max");
+        for (int i = 0; i < 10; ++i) w.con.write_record({"NEW NAME", "0200"});
+        try {
+            w.con.close_file();
+            ADD_FAILURE() << "no error";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.status, 1);
+            EXPECT_EQ(e.message, c.message);
+            EXPECT_TRUE(ScreenHas(w.con.screen(), 1, 1, c.message));
+            EXPECT_TRUE(ScreenHas(w.con.screen(), 2, 1, "Hit any key to return to system"));
+        }
+        EXPECT_EQ(w.file("tempo.max"), old);
+        EXPECT_EQ(w.names(), std::vector<std::string>{"tempo.max"});
+        write_file(w.con, "tempo.max", "again");  // the failure was the disk's, once
+        EXPECT_EQ(w.file("tempo.max"), "\"again\"\r\n");
+    }
+}
+
+// On the disk the new file takes the old one's place in one step: a reader that has
+// the old file open still reads it whole, the name gives the new bytes, and no twin
+// is left.
+TEST(Files, OnTheDiskTheNewFileTakesTheOldOnesPlaceInOneStep) {
+    TestWorld w(on_disk);
+    const std::string path = w.dir() + "/tempo.max";
+    write_file(w.con, "tempo.max", "old");
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+    std::ifstream held(path, std::ios::binary);
+    write_file(w.con, "tempo.max", "new");
+    struct stat after;
+    ASSERT_EQ(::stat(path.c_str(), &after), 0);
+    EXPECT_NE(after.st_ino, before.st_ino);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(held), {}), "\"old\"\r\n");
+    EXPECT_EQ(w.file("tempo.max"), "\"new\"\r\n");
+    EXPECT_EQ(entries(w.dir()), std::vector<std::string>{"tempo.max"});
+}
+
+}  // namespace
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// A full filesystem of the real disk: "Disk full", and the old file stays whole.
+TEST(Files, DiskFullOnARealDiskKeepsTheOldFile) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to mount a small tmpfs";
     char tmpl[] = "/tmp/tramaparole-full-XXXXXX";
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
@@ -327,6 +404,7 @@ TEST(Files, DiskFullKeepsTheOldFile) {
         GTEST_SKIP() << "cannot mount tmpfs here";
     }
     FakeBackend b;
+    b.use_disk();
     Console con(b, dir);
     con.open_output("tempo.max");
     con.write_record({"OLD", "0100"});

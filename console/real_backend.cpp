@@ -1,9 +1,14 @@
 #include "console/real_backend.h"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <vector>
 
@@ -219,6 +224,107 @@ void RealBackend::sound(int freq, Micros length) {
         bool more = sound_.is_open() && pos < samples.size();
         sleep_once(more ? std::min(end, now() + kRefill) : end);
     }
+}
+
+int DiskFiles::info(const std::string& path, Info& info) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return errno;
+    info.regular = S_ISREG(st.st_mode);
+    info.mode = st.st_mode & 07777;
+    return 0;
+}
+
+int DiskFiles::read_link(const std::string& path, std::string& link) {
+    struct stat st;
+    if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return EINVAL;
+    std::vector<char> buf(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = ::readlink(path.c_str(), buf.data(), buf.size());
+    if (n < 0) return errno;
+    // Empty, or grown since the lstat.
+    if (n == 0 || static_cast<size_t>(n) >= buf.size()) return EIO;
+    link.assign(buf.data(), static_cast<size_t>(n));
+    return 0;
+}
+
+int DiskFiles::read(const std::string& path, std::size_t max, std::string& data) {
+    // Not blocking: a FIFO in place of the file must not hold the game; only a
+    // regular file is read.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    data.clear();
+    char buf[8192];
+    while (!err && data.size() < max) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        data.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    if (data.size() > max) data.resize(max);
+    return err;
+}
+
+int DiskFiles::create(std::string& path, std::size_t suffix, unsigned mode, int& handle) {
+    std::vector<char> name(path.begin(), path.end());
+    name.push_back('\0');
+    int fd = ::mkostemps(name.data(), static_cast<int>(suffix), O_CLOEXEC);
+    if (fd < 0) return errno;
+    ::fchmod(fd, static_cast<mode_t>(mode));
+    path = name.data();
+    handle = fd;
+    return 0;
+}
+
+int DiskFiles::write(int handle, const std::string& bytes) {
+    const char* p = bytes.data();
+    size_t left = bytes.size();
+    while (left > 0) {
+        ssize_t n = ::write(handle, p, left);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return ENOSPC;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+int DiskFiles::sync(int handle) { return ::fsync(handle) != 0 ? errno : 0; }
+
+int DiskFiles::close(int handle) { return ::close(handle) != 0 ? errno : 0; }
+
+int DiskFiles::rename(const std::string& from, const std::string& to) {
+    return ::rename(from.c_str(), to.c_str()) != 0 ? errno : 0;
+}
+
+void DiskFiles::remove(const std::string& path) { ::unlink(path.c_str()); }
+
+void DiskFiles::sync_folder(const std::string& dir) {
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::vector<std::string> DiskFiles::entries(const std::string& dir) {
+    std::vector<std::string> names;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return names;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string name = e->d_name;
+        if (name != "." && name != "..") names.push_back(name);
+    }
+    ::closedir(d);
+    return names;
+}
+
+unsigned DiskFiles::new_file_mode() {
+    mode_t mask = ::umask(022);
+    ::umask(mask);
+    return 0666 & ~mask;
 }
 
 }  // namespace tp

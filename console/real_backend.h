@@ -2,8 +2,10 @@
 // The real world: the terminal, the keyboard through the key decoder, the system
 // clocks and ALSA tones.
 
+#include <cstddef>
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "console/backend.h"
 #include "console/keydecode.h"
@@ -13,6 +15,23 @@
 struct pollfd;
 
 namespace tp {
+
+// The game folder's files on the disk, through the system's calls.
+class DiskFiles : public Files {
+public:
+    int info(const std::string& path, Info& info) override;
+    int read_link(const std::string& path, std::string& link) override;
+    int read(const std::string& path, std::size_t max, std::string& data) override;
+    int create(std::string& path, std::size_t suffix, unsigned mode, int& handle) override;
+    int write(int handle, const std::string& bytes) override;
+    int sync(int handle) override;
+    int close(int handle) override;
+    int rename(const std::string& from, const std::string& to) override;
+    void remove(const std::string& path) override;
+    void sync_folder(const std::string& dir) override;
+    std::vector<std::string> entries(const std::string& dir) override;
+    unsigned new_file_mode() override;
+};
 
 class RealBackend : public Backend {
 public:
@@ -32,6 +51,7 @@ public:
     void present(const Screen& screen) override;
     void sound(int freq, Micros length) override;
     bool hidden() override;
+    Files& files() override { return files_; }
 
 private:
     // One sleep until `until` (or earlier for a key, a signal or a lone Esc to settle),
@@ -63,6 +83,7 @@ private:
     Micros input_checked_ = Micros(-1);  // when a poll last found no input
     bool key_since_flush_ = false;
     long clears_ = 0;  // the screen's clears at the last frame
+    DiskFiles files_;
 };
 
 }  // namespace tp

@@ -1,16 +1,158 @@
 #include "console/test_world.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
+#include "console/real_backend.h"
+
 namespace tp {
 
 namespace fs = std::filesystem;
 
+namespace {
+
+std::string base_name(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The bytes of a file on the disk; false when it cannot be read.
+bool slurp(const fs::path& path, std::string& bytes) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    bytes = ss.str();
+    return true;
+}
+
+}  // namespace
+
+void MemoryFiles::fail(const std::string& name, FileStep step, int error) {
+    failures_.push_back({name, step, error});
+}
+
+int MemoryFiles::failure(const std::string& path, FileStep step) {
+    const std::string base = base_name(path);
+    for (auto it = failures_.begin(); it != failures_.end(); ++it) {
+        if (it->step == step && (it->name == base || is_twin(base, it->name))) {
+            const int error = it->error;
+            failures_.erase(it);
+            return error;
+        }
+    }
+    return 0;
+}
+
+void MemoryFiles::put(const std::string& path, const std::string& bytes) {
+    files_[path] = {bytes, 0644};
+}
+
+const std::string* MemoryFiles::find(const std::string& path) const {
+    auto it = files_.find(path);
+    return it == files_.end() ? nullptr : &it->second.first;
+}
+
+const std::string* MemoryFiles::opened(int handle) const {
+    auto it = open_.find(handle);
+    return it == open_.end() ? nullptr : &it->second;
+}
+
+int MemoryFiles::info(const std::string& path, Info& info) {
+    auto it = files_.find(path);
+    if (it == files_.end()) return ENOENT;
+    info.regular = true;
+    info.mode = it->second.second;
+    return 0;
+}
+
+int MemoryFiles::read_link(const std::string&, std::string&) { return EINVAL; }
+
+int MemoryFiles::read(const std::string& path, std::size_t max, std::string& data) {
+    auto it = files_.find(path);
+    if (it == files_.end()) return ENOENT;
+    if (const int error = failure(path, FileStep::read)) return error;
+    data = it->second.first.substr(0, max);
+    return 0;
+}
+
+int MemoryFiles::create(std::string& path, std::size_t suffix, unsigned mode, int& handle) {
+    if (const int error = failure(path, FileStep::create)) return error;
+    const size_t end = path.size() - suffix;
+    size_t start = end;
+    while (start > 0 && path[start - 1] == 'X') --start;
+    std::string made;
+    do {
+        made = path;
+        long n = made_++;
+        for (size_t i = end; i > start; --i, n /= 36) {
+            made[i - 1] = "0123456789abcdefghijklmnopqrstuvwxyz"[n % 36];
+        }
+    } while (files_.count(made));
+    path = made;
+    files_[path] = {"", mode};
+    handle = next_handle_++;
+    open_[handle] = path;
+    return 0;
+}
+
+int MemoryFiles::write(int handle, const std::string& bytes) {
+    const std::string* path = opened(handle);
+    if (!path) return EBADF;
+    if (const int error = failure(*path, FileStep::write)) return error;
+    files_[*path].first += bytes;
+    return 0;
+}
+
+int MemoryFiles::sync(int handle) {
+    const std::string* path = opened(handle);
+    if (!path) return EBADF;
+    return failure(*path, FileStep::sync);
+}
+
+int MemoryFiles::close(int handle) {
+    const std::string* path = opened(handle);
+    if (!path) return EBADF;
+    const int error = failure(*path, FileStep::close);
+    open_.erase(handle);
+    return error;
+}
+
+int MemoryFiles::rename(const std::string& from, const std::string& to) {
+    auto it = files_.find(from);
+    if (it == files_.end()) return ENOENT;
+    if (const int error = failure(to, FileStep::rename)) return error;
+    auto file = std::move(it->second);
+    files_.erase(it);
+    files_[to] = std::move(file);
+    return 0;
+}
+
+void MemoryFiles::remove(const std::string& path) { files_.erase(path); }
+
+std::vector<std::string> MemoryFiles::entries(const std::string& dir) {
+    std::vector<std::string> names;
+    const std::string head = dir + "/";
+    for (const auto& [path, file] : files_) {
+        if (path.compare(0, head.size(), head) == 0 &&
+            path.find('/', head.size()) == std::string::npos) {
+            names.push_back(path.substr(head.size()));
+        }
+    }
+    return names;
+}
+
 FakeBackend::FakeBackend(Micros start_wall) : start_wall_(start_wall) {}
+
+FakeBackend::~FakeBackend() = default;
+
+Files& FakeBackend::files() { return disk_ ? *disk_ : static_cast<Files&>(memory_); }
+
+void FakeBackend::use_disk() { disk_ = std::make_unique<DiskFiles>(); }
 
 Micros FakeBackend::wall_clock() { return (start_wall_ + clock_) % 86400_s; }
 
@@ -112,11 +254,21 @@ std::string TestWorld::make_dir() {
     return buf.data();
 }
 
-TestWorld::TestWorld() : dir_(make_dir()), con(backend, dir_) {}
+// The folder of a world in memory is a name only.
+TestWorld::TestWorld() : dir_("game"), con(backend, dir_) {}
+
+TestWorld::TestWorld(OnDisk) : dir_(make_dir()), con(backend, dir_), on_disk_(true) {
+    backend.use_disk();
+}
 
 TestWorld::~TestWorld() {
     std::error_code ec;
-    fs::remove_all(dir_, ec);
+    if (on_disk_) fs::remove_all(dir_, ec);
+}
+
+const std::string& TestWorld::dir() const {
+    if (!on_disk_) throw std::logic_error("this test world keeps its files in memory");
+    return dir_;
 }
 
 TestWorld& TestWorld::keys(const std::string& codes, Micros delay) {
@@ -132,28 +284,43 @@ TestWorld& TestWorld::type(const std::string& text, Micros delay) {
 }
 
 void TestWorld::put_file(const std::string& name, const std::string& bytes) {
+    if (!on_disk_) return memory().put(con.path(name), bytes);
     std::ofstream out(fs::path(dir_) / name, std::ios::binary | std::ios::trunc);
     out << bytes;
 }
 
 std::string TestWorld::file(const std::string& name) const {
-    std::ifstream in(fs::path(dir_) / name, std::ios::binary);
-    if (!in) return "";
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    std::string bytes;
+    if (!on_disk_) {
+        const std::string* kept = backend.memory().find(con.path(name));
+        return kept ? *kept : "";
+    }
+    return slurp(fs::path(dir_) / name, bytes) ? bytes : "";
 }
 
 bool TestWorld::has_file(const std::string& name) const {
+    if (!on_disk_) return backend.memory().find(con.path(name)) != nullptr;
     return fs::exists(fs::path(dir_) / name);
 }
 
+std::vector<std::string> TestWorld::names() {
+    std::vector<std::string> names = backend.files().entries(dir_);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 void TestWorld::put_data_file(const std::string& name) {
-    std::ifstream in(fs::path(TP_SOURCE_DIR) / "data" / name, std::ios::binary);
-    if (!in) throw std::runtime_error("no delivered file " + name);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    put_file(name, ss.str());
+    // Read from data/ once for all the worlds of a run.
+    static std::map<std::string, std::string> delivered;
+    auto it = delivered.find(name);
+    if (it == delivered.end()) {
+        std::string bytes;
+        if (!slurp(fs::path(TP_SOURCE_DIR) / "data" / name, bytes)) {
+            throw std::runtime_error("no delivered file " + name);
+        }
+        it = delivered.emplace(name, std::move(bytes)).first;
+    }
+    put_file(name, it->second);
 }
 
 std::string TestWorld::text(int row, int col, int n) const {

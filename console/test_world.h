@@ -4,9 +4,12 @@
 // run in milliseconds; tests read the screen cells, the sounds and the files.
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <map>
+#include <memory>
 #include <ostream>
 #include <stdexcept>
 #include <string>
@@ -29,9 +32,55 @@ struct BusyLoop : std::runtime_error {
     BusyLoop() : std::runtime_error("game polls without waiting") {}
 };
 
+// A step of reading or replacing a file, which a test can make fail.
+enum class FileStep { read, create, write, sync, close, rename };
+
+// The game folder's files in memory: paths to bytes, no links, no folders of their own.
+// A test scripts the failures of a full or failing disk step by step.
+class MemoryFiles : public Files {
+public:
+    // The next `step` on the file `name`, or on the temporary twin of a write of it,
+    // fails with `error` (ENOSPC, EIO...).
+    void fail(const std::string& name, FileStep step, int error);
+
+    void put(const std::string& path, const std::string& bytes);
+    const std::string* find(const std::string& path) const;  // nullptr when missing
+
+    int info(const std::string& path, Info& info) override;
+    int read_link(const std::string& path, std::string& link) override;
+    int read(const std::string& path, std::size_t max, std::string& data) override;
+    int create(std::string& path, std::size_t suffix, unsigned mode, int& handle) override;
+    int write(int handle, const std::string& bytes) override;
+    int sync(int handle) override;
+    int close(int handle) override;
+    int rename(const std::string& from, const std::string& to) override;
+    void remove(const std::string& path) override;
+    void sync_folder(const std::string&) override {}
+    std::vector<std::string> entries(const std::string& dir) override;
+    unsigned new_file_mode() override { return 0644; }
+
+private:
+    // The error scripted for this step on this path, taken; 0 when none.
+    int failure(const std::string& path, FileStep step);
+    // The path of an open handle; nullptr when it is not open.
+    const std::string* opened(int handle) const;
+
+    struct Failure {
+        std::string name;
+        FileStep step;
+        int error;
+    };
+    std::vector<Failure> failures_;
+    std::map<std::string, std::pair<std::string, unsigned>> files_;  // bytes and mode
+    std::map<int, std::string> open_;                                // handle: path
+    int next_handle_ = 3;
+    long made_ = 0;  // names made by create
+};
+
 class FakeBackend : public Backend {
 public:
     explicit FakeBackend(Micros start_wall = 10 * 3600_s);
+    ~FakeBackend() override;
 
     // Key codes (as polling returns them) arriving at monotonic time `at`.
     void add_keys(Micros at, const std::string& codes);
@@ -53,6 +102,11 @@ public:
     std::function<void(const Screen&, Micros)> on_present;
     void sound(int freq, Micros length) override;
     bool hidden() override;
+    // In memory, or on the disk after use_disk().
+    Files& files() override;
+    MemoryFiles& memory() { return memory_; }
+    const MemoryFiles& memory() const { return memory_; }
+    void use_disk();
 
     void advance(Micros span) { clock_ += span; }
     const std::vector<ToneStep>& steps() const { return steps_; }  // every sound() call
@@ -72,6 +126,8 @@ private:
     Micros last_key_time_;
     long polls_without_time_ = 0;
     Micros last_poll_clock_ = Micros(-1);
+    MemoryFiles memory_;
+    std::unique_ptr<Files> disk_;
 };
 
 // A test's time given in seconds, to the microsecond.
@@ -84,12 +140,18 @@ std::string click(int row, int col, bool right = false, bool twice = false);
 // Pressed on (row, col), moved over each cell of `path`, released on its last.
 std::string drag(int row, int col, const std::vector<std::pair<int, int>>& path);
 
-// A fake backend, a console on it and a fresh game folder, removed afterwards.
+// Where a TestWorld keeps its files: TestWorld w(on_disk).
+struct OnDisk {};
+inline constexpr OnDisk on_disk{};
+
+// A fake backend, a console on it and a fresh game folder: in memory, or on the disk
+// (a temporary folder, removed afterwards) for the tests of what only a disk has.
 class TestWorld {
     std::string dir_;  // first: the console is built on it
 
 public:
     TestWorld();
+    explicit TestWorld(OnDisk);
     ~TestWorld();
     TestWorld(const TestWorld&) = delete;
     TestWorld& operator=(const TestWorld&) = delete;
@@ -102,11 +164,18 @@ public:
     // Each character of `text` as its own key.
     TestWorld& type(const std::string& text, Micros delay = 50_ms);
 
-    const std::string& dir() const { return dir_; }
+    // The game folder as the console names it.
+    const std::string& folder() const { return dir_; }
+    // The real folder of a world on the disk; a world in memory has none (throws).
+    const std::string& dir() const;
+    // The files of a world in memory, where a test scripts failures.
+    MemoryFiles& memory() { return backend.memory(); }
     void put_file(const std::string& name, const std::string& bytes);
     std::string file(const std::string& name) const;  // "" when missing
     bool has_file(const std::string& name) const;
-    // Copies a delivered file from data/ into the game folder.
+    // The names in the game folder, sorted.
+    std::vector<std::string> names();
+    // Puts a delivered file from data/ into the game folder.
     void put_data_file(const std::string& name);
 
     // Text of row r from column c, n characters (to the end when n < 0).
@@ -114,6 +183,7 @@ public:
 
 private:
     static std::string make_dir();
+    bool on_disk_ = false;
     Micros last_key_;
 };
 

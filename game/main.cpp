@@ -62,9 +62,11 @@ public:
     }
     void present(const tp::Screen&) override {}
     void sound(int, tp::Micros length) override { clock_ += length; }
+    tp::Files& files() override { return files_; }
 
 private:
     tp::Micros clock_;
+    tp::DiskFiles files_;
 };
 
 // Code page 437 text in the player's character set (UTF-8, else ISO 8859-1).

@@ -100,7 +100,7 @@ TEST(MainLoop, StartDiscardsTheTwinsOfWritesCutShortAndNothingElse) {
 
 // A file kept elsewhere through a link has its twin beside it, and it goes too.
 TEST(MainLoop, StartDiscardsTheTwinBesideALinkedFile) {
-    TestWorld w, elsewhere;
+    TestWorld w(on_disk), elsewhere(on_disk);
     elsewhere.put_file("mine.max", "whole");
     elsewhere.put_file(".tramaparole-mine.max-a1B2c3.tmp", "half");
     elsewhere.put_file(".tramaparole-tempo.max-a1B2c3.tmp", "not the twin of the link's file");

@@ -11,6 +11,7 @@
 
 #include "console/backend.h"
 #include "console/console.h"
+#include "console/real_backend.h"
 #include "play/partita.h"
 #include "state/stato.h"
 
@@ -77,6 +78,7 @@ public:
     }
     void present(const tp::Screen&) override { ++presents; }
     void sound(int, tp::Micros length) override { sleep_until(mono() + seconds_of(length)); }
+    tp::Files& files() override { return files_; }
 
     Snapshot start, end;
     long presents = 0, presents_at_start = 0;
@@ -84,6 +86,7 @@ public:
 private:
     double from_, to_;
     bool started_ = false;
+    tp::DiskFiles files_;
 };
 
 }  // namespace

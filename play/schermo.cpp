@@ -170,17 +170,17 @@ void draw_clock_and_headings(Partita& g) {
 void read_best_record(Partita& g) {
     Console& con = g.con;
     con.open_input(g.s.NOMSELEZ);
-    std::string name, time;
+    std::string name, record_time;
     for (int i = 1; i <= 10; ++i) {
         name = con.input_text();
-        time = con.input_text();
+        record_time = con.input_text();
         if (i == 1) {
             g.PRIMO = name;
-            g.PRITEM = time;
+            g.PRITEM = record_time;
         }
     }
     con.close_file();
-    g.s.SCO = to_int16(val(time));
+    g.s.SCO = to_int16(val(record_time));
 }
 
 void build_play_screen(Partita& g) {

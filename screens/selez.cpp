@@ -76,10 +76,10 @@ void draw_screen(Stato& s, Console& con, int BLUC) {
     con.print(std::string("- Tramaparole di ") + (s.TIPO2 < 6 ? "Parole -" : "Numeri -"));
 }
 
-// Entry N on row N + 4; `minutes` is the minutes part of the time.
-void show_entry(Console& con, int N, std::string name, const std::string& time,
+// Entry N on row N + 4; `minutes` is the minutes part of `record_time`.
+void show_entry(Console& con, int N, std::string name, const std::string& record_time,
                 std::string minutes) {
-    std::string seconds = right(time, 2);
+    std::string seconds = right(record_time, 2);
     if (name == kPlaceholder) minutes = seconds = "--";
     int room = N == 10 ? 30 : 31;  // name and dots always end at column 51
     // A name too long for its row (only from a hand-edited file) is cut.
@@ -88,7 +88,7 @@ void show_entry(Console& con, int N, std::string name, const std::string& time,
     con.locate(N + 4, 17);
     con.print(num_text(N) + "\xF8 " + name + repeat(".", room - len(name)));
     // A time longer than four characters (hand-edited) stands where four would.
-    con.tab(56 - std::min(len(time), 4));
+    con.tab(56 - std::min(len(record_time), 4));
     con.print(minutes + "," + seconds);
     con.tab(58);
     con.print_line("Minuti");

@@ -46,7 +46,7 @@ TEST(CommandLine, OptionsAndExitStatuses) {
         {"", 1, "", "va avviato in un terminale"},
     };
     for (const Case& c : cases) {
-        TestWorld w;
+        TestWorld w(on_disk);
         w.put_data_file("tempo.max");
         w.put_data_file("tempo2.max");
         std::string rec = w.file("tempo.max");
@@ -68,7 +68,7 @@ TEST(CommandLine, OptionsAndExitStatuses) {
 }
 
 TEST(CommandLine, ScoresPrintBothTablesOrNameTheMissingFile) {
-    TestWorld w;
+    TestWorld w(on_disk);
     w.put_data_file("tempo.max");
     w.put_data_file("tempo2.max");
     Outcome r = run_game(w, "--scores");

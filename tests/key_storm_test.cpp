@@ -27,7 +27,9 @@ struct StormOver {};
 // Gives a random key whenever the game looks for one; checks every screen it shows.
 class StormBackend : public Backend {
 public:
-    StormBackend(uint64_t seed, long keys) : seed_(seed), keys_left_(keys) {}
+    // The game folder's files are those of `files`.
+    StormBackend(uint64_t seed, long keys, Files& files)
+        : seed_(seed), keys_left_(keys), files_(files) {}
 
     Micros now() override { return clock_; }
     Micros wall_clock() override { return (36000_s + clock_) % 86400_s; }
@@ -80,6 +82,7 @@ public:
     void sound(int, Micros length) override {
         if (length > Micros()) clock_ += length;
     }
+    Files& files() override { return files_; }
 
     long keys_sent = 0;
     std::map<std::string, long> screens;  // screen name -> keys that met it
@@ -147,6 +150,7 @@ private:
     Micros clock_;
     uint64_t seed_;
     long keys_left_;
+    Files& files_;
     Micros next_at_ = Micros(-1);
     long still_polls_ = 0;
     Micros last_poll_clock_ = Micros(-1);
@@ -190,11 +194,11 @@ TEST(KeyStorm, WholeGameSurvivesRandomKeys) {
           "tempo2.max", "colori.col", "impo.dxl", "ricer.tip", "contr.dt"}) {
         w.put_data_file(name);
     }
-    StormBackend storm(seed, keys);
+    StormBackend storm(seed, keys, w.backend.files());
     long runs = 0, exits = 0;
     try {
         for (;;) {
-            Console con(storm, w.dir());
+            Console con(storm, w.folder());
             Stato s;
             ++runs;
             try {
@@ -227,11 +231,11 @@ namespace {
 TEST(KeyStorm, NameEntrySurvivesRandomKeys) {
     TestWorld w;
     w.put_data_file("tempo.max");
-    StormBackend storm(0xfeedULL, 5000);
+    StormBackend storm(0xfeedULL, 5000, w.backend.files());
     int16_t tem = 100;
     try {
         for (;;) {
-            Console con(storm, w.dir());
+            Console con(storm, w.folder());
             Stato s;
             s.NOMSELEZ = "tempo.max";
             SELEZ(s, con, tem, 0);

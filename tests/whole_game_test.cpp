@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -125,7 +126,9 @@ std::string four_digits(int tem) {
 
 // One run of the program on a game folder, keys scripted in order.
 struct Program {
-    Program() {
+    Program() { deliver(); }
+    explicit Program(OnDisk) : w(on_disk) { deliver(); }
+    void deliver() {
         for (const char* name : kDelivered) {
             w.put_data_file(name);
         }
@@ -270,6 +273,47 @@ bool shown(const Screen& screen, const std::string& text) {
     return false;
 }
 
+// S in play on a full or failing disk: the saved game's write fails, or the flag's
+// after it. The message and the key prompt, a key, status 1; the file whose write
+// failed is the old one and no temporary twin is left.
+TEST(WholeGame, SaveOnAFailingDiskStopsAndKeepsTheOldFile) {
+    struct Case {
+        const char* failing;
+        FileStep step;
+        int error;
+        const char* message;
+    } cases[] = {
+        {"salva.dt", FileStep::write, ENOSPC, "Disk full: salva.dt"},
+        {"contr.dt", FileStep::write, ENOSPC, "Disk full: contr.dt"},
+        {"salva.dt", FileStep::sync, EIO, "Path/File access error: salva.dt"},
+        {"contr.dt", FileStep::rename, EIO, "Path/File access error: contr.dt"},
+    };
+    const std::string old_game = "\"an older saved game\"\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        Program run;
+        run.w.put_file("salva.dt", old_game);
+        const std::string old_flag = run.w.file("contr.dt");
+        run.w.memory().fail(c.failing, c.step, c.error);
+        run.keys(kToPlay, 1_s);
+        run.pause(8_s);
+        run.keys({"S", "x"}, 3_s);
+        EXPECT_EQ(run.run(), 1);
+        EXPECT_TRUE(shown(run.w.con.screen(), c.message));
+        EXPECT_TRUE(shown(run.w.con.screen(), "Hit any key to return to system"));
+        EXPECT_EQ(run.w.con.inkey(), "");  // the key was the prompt's
+        if (std::string(c.failing) == "salva.dt") {
+            EXPECT_EQ(run.w.file("salva.dt"), old_game);
+        } else {
+            EXPECT_EQ(run.w.file("salva.dt"), saved_game(run.s));
+        }
+        EXPECT_EQ(run.w.file("contr.dt"), old_flag);
+        for (const std::string& name : run.w.names()) {
+            EXPECT_EQ(name.find(".tramaparole-"), std::string::npos) << name;
+        }
+    }
+}
+
 // A FIFO, a directory or a device in place of a file the game reads stops the game
 // when it comes to the file, at once, naming it; the thing in its place stays.
 TEST(WholeGame, AnythingButAFileInPlaceOfOneStopsNamingIt) {
@@ -288,7 +332,7 @@ TEST(WholeGame, AnythingButAFileInPlaceOfOneStopsNamingIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.name) + " " + c.kind);
-        Program run;
+        Program run(on_disk);
         run.w.put_file("contr.dt", "1\r\n");
         const std::string path = run.w.dir() + "/" + c.name;
         std::remove(path.c_str());

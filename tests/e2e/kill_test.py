@@ -14,7 +14,9 @@ ends and the game writes CR LF, so a mix of the two shows in the bytes.
 
 The disk-full checks put the game folder on a small tmpfs (needs root), fill it in play
 and press S: "Disk full: contr.dt" (no room at all) or "Disk full: salva.dt" (room for
-the flag only), the key prompt, a non-zero status after a key, the old saved game.
+the flag only), the key prompt, a non-zero status after a key, the old saved game. The
+whole-game tests make the same failures, and I/O errors, in the test world's files in
+memory, for any user; these prove them on the real binary and a real disk.
 
 Usage: kill_test.py BINARY SOURCE_DIR [--trials N] [--jobs J] [--seed S]
                     [--kinds game,settings,records] [--no-disk-full]
