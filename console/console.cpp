@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <map>
 
 #include "console/exit.h"
@@ -131,7 +130,7 @@ void Console::collect() {
     arrived_.clear();
 }
 
-void Console::wait_for_keys(double until) {
+void Console::wait_for_keys(Micros until) {
     backend_.wait(until, arrived_);
     keys_.add(std::string(arrived_.begin(), arrived_.end()));
     arrived_.clear();
@@ -150,16 +149,20 @@ std::string Console::inkey() {
     return k.code;
 }
 
-std::string Console::wait_key() {
-    collect();
-    while (keys_.empty()) {
-        present();
-        wait_for_keys(std::numeric_limits<double>::infinity());
+std::string Console::wait_whole_key(std::string_view answers) {
+    for (;;) {
+        collect();
+        while (keys_.empty()) {
+            present();
+            wait_for_keys(Micros::never());
+        }
+        QueuedKey k = keys_.pop();
+        note_mouse(k);
+        if (answers.empty()) return k.code;
+        if (k.code.size() != 1) continue;  // an extended key answers nothing
+        std::string typed = lcase(k.code);
+        if (answers.find(typed[0]) != std::string_view::npos) return typed;
     }
-    QueuedKey whole;
-    char c = keys_.pop_char(&whole);
-    note_mouse(whole);
-    return std::string(1, c);
 }
 
 bool Console::key_waiting() {
@@ -167,11 +170,11 @@ bool Console::key_waiting() {
     return !keys_.empty();
 }
 
-double Console::now() { return backend_.now(); }
+Micros Console::now() { return backend_.now(); }
 
 bool Console::hidden() { return backend_.hidden(); }
 
-bool Console::wait_until(double until) {
+bool Console::wait_until(Micros until) {
     collect();
     if (!keys_.empty()) return true;
     present();
@@ -179,28 +182,36 @@ bool Console::wait_until(double until) {
     return !keys_.empty();
 }
 
-void Console::tone(int freq, double ticks) {
-    sounds_.push_back({false, freq, ticks, "", backend_.now()});
+void Console::tone(int freq, Micros length) {
+    sounds_.push_back({false, freq, length, "", backend_.now()});
     present();
-    if (ticks > 0) backend_.sound(std::clamp(freq, 37, 32767), ticks_to_seconds(ticks));
+    if (length > Micros()) backend_.sound(std::clamp(freq, 37, 32767), length);
 }
 
 void Console::play(const std::string& tune) {
-    sounds_.push_back({true, 0, 0, tune, backend_.now()});
+    sounds_.push_back({true, 0, Micros(), tune, backend_.now()});
     present();
     for (const ToneStep& step : parse_tune(tune, music_)) {
-        backend_.sound(step.freq, step.seconds);
+        backend_.sound(step.freq, step.length);
     }
 }
 
+namespace {
+
+constexpr Micros kDay = 86400_s;
+
+// The time of day, within one day.
+Micros of_day(Micros wall) { return wall < Micros() ? Micros() : wall % kDay; }
+
+}  // namespace
+
 double Console::timer() {
-    double t = std::fmod(backend_.wall_seconds(), 86400.0);
-    return std::floor(t * 18.2) / 18.2;
+    double t = static_cast<double>(of_day(backend_.wall_clock()).count()) / 1e6;
+    return std::floor(t * kTicksPerSecond) / kTicksPerSecond;
 }
 
 std::string Console::time_of_day() {
-    int t = static_cast<int>(std::floor(std::fmod(backend_.wall_seconds(), 86400.0)));
-    t = std::clamp(t, 0, 86399);
+    int t = static_cast<int>(of_day(backend_.wall_clock()) / 1_s);
     char buf[32];
     std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", t / 3600, (t / 60) % 60, t % 60);
     return buf;
@@ -348,8 +359,7 @@ void Console::fatal(const std::string& message) {
     if (screen_.col() != 1) screen_.newline();
     print_line(message);
     print_line("Hit any key to return to system");
-    std::string k = wait_key();
-    if (k == std::string(1, '\0')) inkey();
+    wait_whole_key();
     throw ProgramExit{1, message};
 }
 

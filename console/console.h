@@ -6,11 +6,13 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/backend.h"
 #include "console/items.h"
 #include "console/keyqueue.h"
+#include "console/micros.h"
 #include "console/music.h"
 #include "console/screen.h"
 
@@ -20,9 +22,9 @@ namespace tp {
 struct SoundEvent {
     bool is_tune = false;
     int freq = 0;      // tone
-    double ticks = 0;  // tone
+    Micros length;     // tone
     std::string tune;  // tune
-    double at = 0;     // monotonic time when it started
+    Micros at;         // monotonic time when it started
 };
 
 class Console {
@@ -47,22 +49,25 @@ public:
     const Screen& screen() const { return screen_; }
 
     // Keyboard.
-    std::string inkey();     // "" or one character or character 0 + scan code
-    std::string wait_key();  // one character; a scan code stays queued
+    std::string inkey();  // "" or one character or character 0 + scan code
+    // Sleeps until a key comes and takes it whole, as inkey() gives it. With `answers`
+    // (lower-case letters) only a typed one of them counts, in either case, and comes
+    // back in lower case; any other key, extended or mouse, is taken and passed over.
+    std::string wait_whole_key(std::string_view answers = {});
     bool key_waiting();
     // The details of the mouse event last read as key::mouse.
     const MouseEvent& mouse() const { return mouse_; }
     // Keys lost because the queue was full.
     long keys_lost() const { return keys_.lost(); }
-    // Pacing: monotonic seconds, and a sleep until `until` that a key cuts short.
+    // Pacing: the monotonic clock, and a sleep until `until` that a key cuts short.
     // Returns true when a key is waiting.
-    double now();
-    bool wait_until(double until);
+    Micros now();
+    bool wait_until(Micros until);
     // The player cannot see the screen now (the window is too small to show it).
     bool hidden();
 
-    // Sound: both block until sounded.
-    void tone(int freq, double ticks);
+    // Sound: both block until sounded. A tone's length is given with ticks().
+    void tone(int freq, Micros length);
     void play(const std::string& tune);
     const std::vector<SoundEvent>& sounds() const { return sounds_; }
     void clear_sounds() { sounds_.clear(); }
@@ -98,7 +103,7 @@ public:
 private:
     void present();
     void collect();
-    void wait_for_keys(double until);
+    void wait_for_keys(Micros until);
     void note_mouse(const QueuedKey& k);
 
     Backend& backend_;

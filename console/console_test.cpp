@@ -24,23 +24,35 @@ namespace {
 TEST(Keyboard, PollAndWaitForOneKey) {
     TestWorld w;
     EXPECT_EQ(w.con.inkey(), "");  // nothing waiting: at once
-    w.keys(key::up, 0).keys("a", 0);
-    w.backend.advance(0.01);
+    w.keys(key::up, 0_s).keys("a", 0_s);
+    w.backend.advance(10_ms);
     EXPECT_EQ(w.con.inkey(), key::up);  // two characters
     EXPECT_EQ(w.con.inkey(), "a");
     w.keys(key::f1);
-    EXPECT_EQ(w.con.wait_key(), std::string(1, '\0'));  // the scan code stays queued
-    EXPECT_EQ(w.con.inkey(), ";");
-    EXPECT_THROW(w.con.wait_key(), ScriptEnded);
+    EXPECT_EQ(w.con.wait_whole_key(), key::f1);  // the scan code with it
+    EXPECT_EQ(w.con.now(), 60_ms);
+    EXPECT_THROW(w.con.wait_whole_key(), ScriptEnded);
+}
+
+TEST(Keyboard, WaitForAnAnswerPassesOverOtherKeysWhole) {
+    TestWorld w;
+    // A scan code that reads as a letter answers nothing, nor does the mouse.
+    w.keys(key::extended('s') + click(3, 4) + "x" + "N" + "s");
+    EXPECT_EQ(w.con.wait_whole_key("sn"), "n");
+    EXPECT_EQ(w.con.mouse().row, 3);  // the click was read on the way
+    EXPECT_EQ(w.con.inkey(), "s");    // the keys after the answer stay queued
+    w.keys(click(5, 6));
+    EXPECT_EQ(w.con.wait_whole_key(), key::mouse);
+    EXPECT_EQ(w.con.mouse().col, 6);
 }
 
 TEST(Keyboard, WaitUntilSleepsOnTheFakeClockAndWakesOnAKey) {
     TestWorld w;
-    EXPECT_FALSE(w.con.wait_until(0.5));
-    EXPECT_DOUBLE_EQ(w.con.now(), 0.5);
-    w.keys("x", 0.2);
-    EXPECT_TRUE(w.con.wait_until(10));
-    EXPECT_DOUBLE_EQ(w.con.now(), 0.7);
+    EXPECT_FALSE(w.con.wait_until(500_ms));
+    EXPECT_EQ(w.con.now(), 500_ms);
+    w.keys("x", 200_ms);
+    EXPECT_TRUE(w.con.wait_until(10_s));
+    EXPECT_EQ(w.con.now(), 700_ms);
 }
 
 TEST(Keyboard, PollingWithoutWaitingIsCaught) {
@@ -54,10 +66,10 @@ TEST(Keyboard, PollingWithoutWaitingIsCaught) {
 
 TEST(Sound, TonesAndTunesTakeTheirTimeAndAreRecorded) {
     TestWorld w;
-    w.con.tone(1000, 18.2);
-    EXPECT_NEAR(w.con.now(), 1.0, 1e-9);
+    w.con.tone(1000, ticks(18.2));
+    EXPECT_EQ(w.con.now(), 1_s);
     w.con.play("P1P30");
-    EXPECT_NEAR(w.con.now(), 3.0 + 1.0 / 15, 1e-9);
+    EXPECT_EQ(w.con.now(), 3_s + Micros(66667));  // a 30th of 2 s, to the microsecond
     ASSERT_EQ(w.con.sounds().size(), 2u);
     EXPECT_EQ(w.con.sounds()[0].freq, 1000);
     EXPECT_EQ(w.con.sounds()[1].tune, "P1P30");
@@ -69,13 +81,13 @@ TEST(Sound, TonesAndTunesTakeTheirTimeAndAreRecorded) {
 }
 
 TEST(Clock, TimerAndTimeOfDay) {
-    FakeBackend b(13 * 3600 + 5 * 60 + 9.5);
+    FakeBackend b((13 * 3600 + 5 * 60 + 9) * 1_s + 500_ms);
     Console con(b);
     EXPECT_EQ(con.time_of_day(), "13:05:09");
     double t = con.timer();
     EXPECT_LE(t, 13 * 3600 + 5 * 60 + 9.5);
     EXPECT_GT(t, 13 * 3600 + 5 * 60 + 9.5 - 1 / 18.2);
-    b.advance(51);
+    b.advance(51_s);
     EXPECT_EQ(con.time_of_day(), "13:06:00");
 }
 
@@ -397,7 +409,7 @@ TEST(Files, DiskFullOnARealDiskKeepsTheOldFile) {
     con.open_output("tempo.max");
     con.write_record({"OLD", "0100"});
     con.close_file();
-    b.add_keys(0, "x");
+    b.add_keys(0_s, "x");
     con.open_output("tempo.max");
     for (int i = 0; i < 20000; ++i) con.write_record({"NEW NAME", "0200"});
     try {

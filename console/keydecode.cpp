@@ -14,7 +14,7 @@ namespace {
 
 constexpr size_t kMaxSequence = 32;
 // A second click on the same cell this soon after the first is a double click.
-constexpr double kDoubleClickMs = 400;
+constexpr Micros kDoubleClick = 400_ms;
 
 // The scan codes of one key, plain and with Shift, Ctrl or Alt (0: as plain).
 struct Forms {
@@ -260,12 +260,12 @@ unsigned char unicode_to_cp437(char32_t cp) {
     return cp >= 0x80 && cp < kTableEnd ? table[cp] : key::kOtherChar;
 }
 
-double esc_delay_from(const char* value) {
-    if (!value || !*value) return KeyDecoder::kDefaultEscDelayMs;
+Micros esc_delay_from(const char* value) {
+    if (!value || !*value) return KeyDecoder::kDefaultEscDelay;
     char* end = nullptr;
     long ms = std::strtol(value, &end, 10);
-    if (end == value || *end != '\0' || ms < 0) return KeyDecoder::kDefaultEscDelayMs;
-    return static_cast<double>(std::clamp(ms, 1L, 10000L));
+    if (end == value || *end != '\0' || ms < 0) return KeyDecoder::kDefaultEscDelay;
+    return std::clamp(ms, 1L, 10000L) * 1_ms;
 }
 
 std::string decode_sequence(std::string_view seq, bool alt) {
@@ -305,22 +305,22 @@ std::string decode_sequence(std::string_view seq, bool alt) {
     return csi_letter_key(final, mods | extra);
 }
 
-KeyDecoder::KeyDecoder(double esc_delay_ms) : esc_delay_(esc_delay_ms) {}
+KeyDecoder::KeyDecoder(Micros esc_delay) : esc_delay_(esc_delay) {}
 
-double KeyDecoder::deadline() const {
+Micros KeyDecoder::deadline() const {
     bool waiting = !pending_.empty() || utf8_left_ > 0 || x10_left_ > 0;
-    return waiting ? last_ms_ + esc_delay_ : -1;
+    return waiting ? last_ + esc_delay_ : Micros::never();
 }
 
-void KeyDecoder::feed(std::string_view bytes, double ms, std::string& out) {
-    tick(ms, out);
-    now_ms_ = ms;
+void KeyDecoder::feed(std::string_view bytes, Micros now, std::string& out) {
+    tick(now, out);
+    now_ = now;
     for (char c : bytes) byte(static_cast<unsigned char>(c), out);
-    last_ms_ = ms;
+    last_ = now;
 }
 
-void KeyDecoder::tick(double ms, std::string& out) {
-    if (deadline() < 0 || ms < last_ms_ + esc_delay_) return;
+void KeyDecoder::tick(Micros now, std::string& out) {
+    if (now < deadline()) return;
     if (pending_ == "\x1b") {
         out += key::esc;  // a lone Esc (two after ESC ESC); unfinished sequences go
         if (alt_) out += key::esc;
@@ -345,8 +345,9 @@ void KeyDecoder::mouse_report(int button, int x, int y, bool release, std::strin
         if (e.path.empty() && !e.wandered) {
             bool same =
                 last_click_x_ == e.col && last_click_y_ == e.row && last_click_right_ == e.right;
-            e.twice = same && now_ms_ - last_click_ms_ <= kDoubleClickMs;
-            last_click_ms_ = e.twice ? -1e9 : now_ms_;
+            e.twice = same && clicked_ && now_ - last_click_ <= kDoubleClick;
+            clicked_ = !e.twice;  // a third click starts afresh
+            last_click_ = now_;
             last_click_x_ = e.col;
             last_click_y_ = e.row;
             last_click_right_ = e.right;

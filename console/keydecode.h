@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/keyqueue.h"
+#include "console/micros.h"
 
 namespace tp {
 
@@ -16,17 +17,17 @@ public:
     // A lone Esc counts as the Esc key once this long has passed without a next
     // byte. A quarter of a second keeps an arrow whole when a slow link delivers
     // it in two parts, and an Esc that opens a question still answers at once.
-    static constexpr double kDefaultEscDelayMs = 250;
+    static constexpr Micros kDefaultEscDelay = 250_ms;
 
-    explicit KeyDecoder(double esc_delay_ms = kDefaultEscDelayMs);
+    explicit KeyDecoder(Micros esc_delay = kDefaultEscDelay);
 
-    // Decodes bytes read at time `ms`, appending key codes to `out`.
-    void feed(std::string_view bytes, double ms, std::string& out);
+    // Decodes bytes read at time `now`, appending key codes to `out`.
+    void feed(std::string_view bytes, Micros now, std::string& out);
     // Settles what waited too long (a lone Esc); call when time passes without bytes.
-    void tick(double ms, std::string& out);
-    // When tick() must next be called, or a negative value when nothing is pending.
-    double deadline() const;
-    double esc_delay() const { return esc_delay_; }
+    void tick(Micros now, std::string& out);
+    // When tick() must next be called; never when nothing is pending.
+    Micros deadline() const;
+    Micros esc_delay() const { return esc_delay_; }
 
 private:
     void byte(unsigned char b, std::string& out);
@@ -36,21 +37,22 @@ private:
     void flush_utf8(std::string& out);
     void mouse_report(int button, int x, int y, bool release, std::string& out);
 
-    double esc_delay_;
+    Micros esc_delay_;
     std::string pending_;  // an escape sequence under way, starting with ESC
     bool alt_ = false;     // the sequence came after a second ESC (rxvt's Alt)
     int x10_left_ = 0;     // bytes still due of an old-style mouse report
     std::string x10_;
     std::string utf8_;  // a multibyte character under way
     int utf8_left_ = 0;
-    double last_ms_ = 0;
-    double now_ms_ = 0;
+    Micros last_;  // when the last bytes came
+    Micros now_;   // when the bytes being decoded came
 
     // The mouse gesture under way, from the press to the release.
     bool pressed_ = false;
     MouseEvent gesture_;
     int last_x_ = 0, last_y_ = 0;
-    double last_click_ms_ = -1e9;  // when the last click was released, and where
+    bool clicked_ = false;  // a click that a second one can make a double click
+    Micros last_click_;     // when the last click was released, and where
     int last_click_x_ = -1, last_click_y_ = -1;
     bool last_click_right_ = false;
 };
@@ -59,9 +61,9 @@ private:
 // `alt` adds the Alt modifier (the sequence followed a second ESC).
 std::string decode_sequence(std::string_view seq, bool alt = false);
 
-// Esc delay in milliseconds from the ESCDELAY environment variable's value, as
+// Esc delay from the ESCDELAY environment variable's value (milliseconds), as
 // curses programs read it; the default when unset or unreadable.
-double esc_delay_from(const char* value);
+Micros esc_delay_from(const char* value);
 
 // The code page 437 character of a Unicode one; kOtherChar when it has none.
 unsigned char unicode_to_cp437(char32_t cp);

@@ -15,8 +15,8 @@ namespace {
 std::string decode_all(const std::string& bytes) {
     KeyDecoder d;
     std::string out;
-    d.feed(bytes, 0, out);
-    d.tick(100000, out);
+    d.feed(bytes, 0_s, out);
+    d.tick(100_s, out);
     return out;
 }
 
@@ -210,83 +210,83 @@ TEST(KeyDecoder, SequencesSplitAcrossReads) {
     for (size_t cut = 0; cut <= stream.size(); ++cut) {
         KeyDecoder d;
         std::string out;
-        d.feed(stream.substr(0, cut), 100, out);
-        d.tick(110, out);
-        d.feed(stream.substr(cut), 115, out);
-        d.tick(100000, out);
+        d.feed(stream.substr(0, cut), 100_ms, out);
+        d.tick(110_ms, out);
+        d.feed(stream.substr(cut), 115_ms, out);
+        d.tick(100000_ms, out);
         EXPECT_EQ(out, want) << "cut at " << cut;
     }
     // Byte by byte, a millisecond apart.
     KeyDecoder d;
     std::string out;
     for (size_t i = 0; i < stream.size(); ++i)
-        d.feed(stream.substr(i, 1), static_cast<double>(i), out);
-    d.tick(100000, out);
+        d.feed(stream.substr(i, 1), static_cast<std::int64_t>(i) * 1_ms, out);
+    d.tick(100000_ms, out);
     EXPECT_EQ(out, want);
 }
 
 TEST(KeyDecoder, EscTiming) {
-    const double delay = KeyDecoder::kDefaultEscDelayMs;
+    const Micros delay = KeyDecoder::kDefaultEscDelay;
     KeyDecoder d;
     std::string out;
-    EXPECT_LT(d.deadline(), 0);  // nothing pending: no timer needed
-    d.feed("\x1b", 1000, out);
+    EXPECT_EQ(d.deadline(), Micros::never());  // nothing pending: no timer needed
+    d.feed("\x1b", 1000_ms, out);
     EXPECT_EQ(out, "");
-    EXPECT_DOUBLE_EQ(d.deadline(), 1000 + delay);
-    d.tick(1000 + delay - 1, out);
+    EXPECT_EQ(d.deadline(), 1000_ms + delay);
+    d.tick(1000_ms + delay - 1_us, out);
     EXPECT_EQ(out, "");  // still possibly the start of an arrow
-    d.tick(1000 + delay, out);
+    d.tick(1000_ms + delay, out);
     EXPECT_EQ(out, key::esc);
-    EXPECT_LT(d.deadline(), 0);
+    EXPECT_EQ(d.deadline(), Micros::never());
 
     // An arrow whose Esc came 200 ms before the rest (a slow link) stays whole.
     out.clear();
-    d.feed("\x1b", 2000, out);
-    d.feed("[A", 2200, out);
+    d.feed("\x1b", 2000_ms, out);
+    d.feed("[A", 2200_ms, out);
     EXPECT_EQ(out, key::up);
 
     // Esc, a pause longer than the delay, then "[A" typed: Esc and the two characters.
     out.clear();
-    d.feed("\x1b", 3000, out);
-    d.feed("[A", 3000 + delay + 5, out);
+    d.feed("\x1b", 3000_ms, out);
+    d.feed("[A", 3000_ms + delay + 5_ms, out);
     EXPECT_EQ(out, key::esc + "[A");
 
     // An unfinished sequence left hanging is dropped, and later typing comes through.
     out.clear();
-    d.feed("\x1b[1;", 5000, out);
-    d.tick(5000 + delay, out);
-    d.feed("A", 5400, out);
+    d.feed("\x1b[1;", 5000_ms, out);
+    d.tick(5000_ms + delay, out);
+    d.feed("A", 5400_ms, out);
     EXPECT_EQ(out, "A");
 
     // A lone first byte of a UTF-8 letter is taken as ISO 8859-1 once the delay is over.
     out.clear();
-    d.feed("\xe0", 6000, out);
+    d.feed("\xe0", 6000_ms, out);
     EXPECT_EQ(out, "");
-    d.tick(6000 + delay, out);
+    d.tick(6000_ms + delay, out);
     EXPECT_EQ(out, "\x85");
 }
 
 TEST(KeyDecoder, EscDelayFromTheEnvironment) {
     struct {
         const char* value;
-        double ms;
+        Micros delay;
     } cases[] = {
-        {nullptr, KeyDecoder::kDefaultEscDelayMs},
-        {"", KeyDecoder::kDefaultEscDelayMs},
-        {"100", 100},
-        {"1000", 1000},
-        {"0", 1},
-        {"99999", 10000},
-        {"-5", KeyDecoder::kDefaultEscDelayMs},
-        {"25ms", KeyDecoder::kDefaultEscDelayMs},
+        {nullptr, KeyDecoder::kDefaultEscDelay},
+        {"", KeyDecoder::kDefaultEscDelay},
+        {"100", 100_ms},
+        {"1000", 1000_ms},
+        {"0", 1_ms},
+        {"99999", 10000_ms},
+        {"-5", KeyDecoder::kDefaultEscDelay},
+        {"25ms", KeyDecoder::kDefaultEscDelay},
     };
     for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(esc_delay_from(c.value), c.ms) << (c.value ? c.value : "unset");
+        EXPECT_EQ(esc_delay_from(c.value), c.delay) << (c.value ? c.value : "unset");
     }
-    KeyDecoder quick(10);
+    KeyDecoder quick(10_ms);
     std::string out;
-    quick.feed("\x1b", 0, out);
-    quick.tick(10, out);
+    quick.feed("\x1b", 0_ms, out);
+    quick.tick(10_ms, out);
     EXPECT_EQ(out, key::esc);
 }
 
@@ -339,21 +339,21 @@ TEST(KeyDecoder, MouseGesturesFromTerminalReports) {
 
 TEST(KeyDecoder, DoubleClickIsASecondClickSoonOnTheSameCell) {
     struct {
-        double second_at;
+        Micros second_at;
         int col;
         bool twice;
-    } cases[] = {{300, 7, true}, {500, 7, false}, {300, 9, false}};
+    } cases[] = {{300_ms, 7, true}, {500_ms, 7, false}, {300_ms, 9, false}};
     for (const auto& c : cases) {
         KeyDecoder d;
         std::string out;
-        d.feed("\x1b[<0;7;3M", 0, out);
-        d.feed("\x1b[<0;7;3m", 80, out);
+        d.feed("\x1b[<0;7;3M", 0_ms, out);
+        d.feed("\x1b[<0;7;3m", 80_ms, out);
         std::string col = std::to_string(c.col);
         d.feed("\x1b[<0;" + col + ";3M\x1b[<0;" + col + ";3m", c.second_at, out);
         std::vector<QueuedKey> got = keys_of(out);
         ASSERT_EQ(got.size(), 2u);
         EXPECT_FALSE(got[0].mouse.twice);
-        EXPECT_EQ(got[1].mouse.twice, c.twice) << c.second_at << " ms, column " << c.col;
+        EXPECT_EQ(got[1].mouse.twice, c.twice) << c.second_at.count() << " us, column " << c.col;
     }
 }
 

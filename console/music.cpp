@@ -40,14 +40,13 @@ public:
             } else if (c == 'P') {
                 int n = st_.length;
                 if (number(n)) n = std::clamp(n, 1, 64);
-                double d = duration(n) * dots();
-                out_.push_back({0, d});
+                out_.push_back({0, micros(duration(n) * dots())});
             } else if (c == 'N') {
                 int n = 0;
                 if (number(n)) {
                     n = std::clamp(n, 0, 84);
                     if (n == 0) {
-                        out_.push_back({0, duration(st_.length)});
+                        out_.push_back({0, micros(duration(st_.length))});
                     } else {
                         sound(note_frequency((n - 1) / 12, (n - 1) % 12),
                               duration(st_.length) * dots());
@@ -122,10 +121,17 @@ private:
         sound(note_frequency(octave, semi), d);
     }
 
+    // A note of d seconds: its sounding part and its silent rest, each to the microsecond.
     void sound(int freq, double d) {
-        out_.push_back({freq, d * st_.articulation});
-        if (st_.articulation < 1.0) out_.push_back({0, d * (1 - st_.articulation)});
+        out_.push_back({freq, micros(d * st_.articulation)});
+        if (st_.articulation < 1.0) out_.push_back({0, micros(d * (1 - st_.articulation))});
     }
+    // A length to the microsecond; the dots of a note can make it longer than any
+    // clock counts, so it stops at a day.
+    static Micros micros(double seconds) {
+        return Micros(std::llround(std::min(seconds, kLongest) * 1e6));
+    }
+    static constexpr double kLongest = 86400;
 
     const std::string& s_;
     MusicState& st_;
@@ -144,7 +150,5 @@ int note_frequency(int octave, int semitone) {
 std::vector<ToneStep> parse_tune(const std::string& tune, MusicState& state) {
     return Parser(tune, state).run();
 }
-
-double ticks_to_seconds(double ticks) { return ticks / 18.2; }
 
 }  // namespace tp

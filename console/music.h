@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "console/micros.h"
+
 namespace tp {
 
 struct MusicState {
@@ -17,7 +19,7 @@ struct MusicState {
 // One sounding or silent stretch: frequency 0 is silence.
 struct ToneStep {
     int freq = 0;
-    double seconds = 0;
+    Micros length;
 };
 
 // Frequency of a note (0 = C .. 11 = B) in an octave 0-6.
@@ -26,8 +28,5 @@ int note_frequency(int octave, int semitone);
 // Parses a tune, updating the music state as it goes; a note gives a sounding step
 // of 7/8 of its duration and a silent step for the rest, a pause one silent step.
 std::vector<ToneStep> parse_tune(const std::string& tune, MusicState& state);
-
-// Length in seconds of a tone of d ticks.
-double ticks_to_seconds(double ticks);
 
 }  // namespace tp

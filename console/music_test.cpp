@@ -5,22 +5,28 @@
 namespace tp {
 namespace {
 
-double total(const std::vector<ToneStep>& steps) {
-    double t = 0;
-    for (const auto& s : steps) t += s.seconds;
+Micros total(const std::vector<ToneStep>& steps) {
+    Micros t;
+    for (const auto& s : steps) t += s.length;
     return t;
 }
 
 TEST(Music, PauseLengths) {
     struct Case {
         const char* tune;
-        double seconds;
-    } cases[] = {{"P1", 2},   {"P2", 1},     {"P10", 0.2}, {"P20", 0.1}, {"P1P30", 2 + 1.0 / 15},
-                 {"P1P1", 4}, {"p4.", 0.75}, {" p 2 ", 1}};
+        Micros length;
+    } cases[] = {{"P1", 2_s},
+                 {"P2", 1_s},
+                 {"P10", 200_ms},
+                 {"P20", 100_ms},
+                 {"P1P30", 2_s + Micros(66667)},  // to the microsecond
+                 {"P1P1", 4_s},
+                 {"p4.", 750_ms},
+                 {" p 2 ", 1_s}};
     for (const Case& c : cases) {
         MusicState st;
         auto steps = parse_tune(c.tune, st);
-        EXPECT_NEAR(total(steps), c.seconds, 1e-9) << c.tune;
+        EXPECT_EQ(total(steps), c.length) << c.tune;
         for (const auto& s : steps) EXPECT_EQ(s.freq, 0) << c.tune;
     }
 }
@@ -30,10 +36,10 @@ TEST(Music, NotesSoundSevenEighths) {
     auto steps = parse_tune("O4AP2", st);
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(steps[0].freq, 1760);
-    EXPECT_NEAR(steps[0].seconds, 0.5 * 7 / 8, 1e-9);
+    EXPECT_EQ(steps[0].length, 437500_us);  // 7/8 of half a second
     EXPECT_EQ(steps[1].freq, 0);
-    EXPECT_NEAR(steps[1].seconds, 0.5 / 8, 1e-9);
-    EXPECT_NEAR(steps[2].seconds, 1, 1e-9);
+    EXPECT_EQ(steps[1].length, 62500_us);
+    EXPECT_EQ(steps[2].length, 1_s);
 }
 
 TEST(Music, Frequencies) {
@@ -55,10 +61,10 @@ TEST(Music, StateCarriesBetweenTunes) {
     EXPECT_TRUE(parse_tune("l30", st).empty());
     auto steps = parse_tune("o5a", st);
     EXPECT_EQ(steps[0].freq, 3520);
-    EXPECT_NEAR(total(steps), 1.0 / 15, 1e-9);
+    EXPECT_EQ(total(steps), 58333_us + 8333_us);  // a 15th of a second, each part rounded
     EXPECT_EQ(st.octave, 5);
-    EXPECT_NEAR(total(parse_tune("L50C", st)), 0.04, 1e-9);
-    EXPECT_NEAR(total(parse_tune("C8.", st)), 0.375, 1e-9);  // own length and a dot
+    EXPECT_EQ(total(parse_tune("L50C", st)), 40_ms);
+    EXPECT_EQ(total(parse_tune("C8.", st)), 375_ms);  // own length and a dot
 }
 
 TEST(Music, OctaveLimits) {
@@ -75,11 +81,15 @@ TEST(Music, OctaveLimits) {
 
 TEST(Music, TempoAndJunk) {
     MusicState st;
-    EXPECT_NEAR(total(parse_tune("T240P4", st)), 0.25, 1e-9);
+    EXPECT_EQ(total(parse_tune("T240P4", st)), 250_ms);
     EXPECT_EQ(st.tempo, 240);
     MusicState st2;
     EXPECT_NO_THROW(parse_tune("zz#9!L0P0T9999O", st2));
     EXPECT_EQ(st2.length, 1);
+    // Dots without end make a note longer than any clock counts: it stops at a day.
+    MusicState st3;
+    EXPECT_EQ(total(parse_tune("P1" + std::string(200, '.'), st3)), 86400_s);
+    EXPECT_EQ(total(parse_tune("C" + std::string(200, '.'), st3)), 2 * 86400_s);  // each part
 }
 
 }  // namespace

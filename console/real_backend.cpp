@@ -8,10 +8,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
-#include <ctime>
-#include <limits>
 #include <vector>
 
 #include "console/exit.h"
@@ -23,14 +20,13 @@ namespace {
 // A terminal's frame. The animations step at most once a frame, so the frames they
 // send before their sleeps are that far apart; one that would follow the last closer
 // than half a frame waits. A terminal that is behind is tried again once a frame.
-constexpr double kFrame = 1.0 / 60;
-constexpr double kMinGap = kFrame / 2;
+constexpr Micros kMinGap = kFrame / 2;
 // While samples wait for room in the device, look again this often.
-constexpr double kRefill = 0.01;
+constexpr Micros kRefill = 10_ms;
 // A poll that found no input holds this long for the reads that follow it.
-constexpr double kRecheck = 0.001;
+constexpr Micros kRecheck = 1_ms;
 // A screen changed by a loop that polls without sleeping goes out this often.
-constexpr double kPollingFrame = 0.1;
+constexpr Micros kPollingFrame = 100_ms;
 
 // A mouse event at the terminal's cells, moved to the game's screen: 0 off it.
 void to_screen(MouseEvent& e, int row_offset, int col_offset) {
@@ -62,26 +58,24 @@ void RealBackend::restore(const Screen& last, int status) {
 }
 
 // Time suspended with Ctrl+Z does not count: to the game it is as if it never was.
-double RealBackend::now() {
-    struct timespec ts {};
+Micros RealBackend::now() {
+    struct timespec ts;
     clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9 -
-           terminal_.stopped_seconds();
+    return Micros(ts.tv_sec * 1000000LL + ts.tv_nsec / 1000) - terminal_.stopped();
 }
 
-double RealBackend::wall_seconds() {
-    struct timespec ts {};
+Micros RealBackend::wall_clock() {
+    struct timespec ts;
     clock_gettime(CLOCK_REALTIME, &ts);
     struct tm tm {};
     localtime_r(&ts.tv_sec, &tm);
-    return tm.tm_hour * 3600.0 + tm.tm_min * 60.0 + tm.tm_sec +
-           static_cast<double>(ts.tv_nsec) * 1e-9;
+    return (tm.tm_hour * 3600LL + tm.tm_min * 60LL + tm.tm_sec) * 1_s + Micros(ts.tv_nsec / 1000);
 }
 
 void RealBackend::read_input() {
     // A poll within the last moment found nothing: no need to ask again yet.
     if (now() - input_checked_ < kRecheck) {
-        decoder_.tick(now() * 1000, decoded_);
+        decoder_.tick(now(), decoded_);
         queue_decoded();
         return;
     }
@@ -97,10 +91,10 @@ void RealBackend::take_polled(const struct pollfd fds[2], int n) {
     if (n > 0 && (fds[0].revents & POLLIN)) {
         std::string bytes = terminal_.read_bytes();
         if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
-        decoder_.feed(bytes, now() * 1000, decoded_);
+        decoder_.feed(bytes, now(), decoded_);
     } else {
         if (n >= 0) input_checked_ = now();
-        decoder_.tick(now() * 1000, decoded_);
+        decoder_.tick(now(), decoded_);
     }
     queue_decoded();
 }
@@ -132,9 +126,9 @@ void RealBackend::collect_keys(std::deque<char>& queue) {
     take_keys(queue);
 }
 
-double RealBackend::send_frame(Send how) {
-    constexpr double kNever = std::numeric_limits<double>::infinity();
-    double t = now();
+Micros RealBackend::send_frame(Send how) {
+    constexpr Micros kNever = Micros::never();
+    Micros t = now();
     if (terminal_.backed_up()) {
         if (how == Send::polling) return t + kFrame;  // tried again when the game sleeps
         terminal_.flush();  // the rest of the last frame, then the latest state
@@ -164,18 +158,17 @@ void RealBackend::present(const Screen& screen) {
     send_frame(fresh ? Send::now : Send::polling);
 }
 
-void RealBackend::sleep_once(double until) {
+void RealBackend::sleep_once(Micros until) {
     // What is on the screen goes out before the sleep, or when its frame is due.
-    double wake = std::min(until, send_frame(Send::waiting));
-    double t = now();
-    double esc = decoder_.deadline();
-    if (esc >= 0) wake = std::min(wake, esc / 1000);
-    struct timespec ts {};
+    Micros wake = std::min(until, send_frame(Send::waiting));
+    Micros t = now();
+    wake = std::min(wake, decoder_.deadline());  // a lone Esc settles
+    struct timespec ts;
     struct timespec* timeout = nullptr;  // no deadline: sleep until something arrives
-    if (std::isfinite(wake)) {
-        double left = std::max(0.0, wake - t);
-        ts.tv_sec = static_cast<time_t>(left);
-        ts.tv_nsec = static_cast<long>((left - static_cast<double>(ts.tv_sec)) * 1e9);
+    if (wake != Micros::never()) {
+        Micros left = std::max(Micros(), wake - t);
+        ts.tv_sec = static_cast<time_t>(left / 1_s);
+        ts.tv_nsec = static_cast<long>((left % 1_s).count() * 1000);
         timeout = &ts;
     }
     struct pollfd fds[2] = {{terminal_.input_fd(), POLLIN, 0}, {terminal_.signal_fd(), POLLIN, 0}};
@@ -185,7 +178,7 @@ void RealBackend::sleep_once(double until) {
     terminal_.handle_signals();
 }
 
-void RealBackend::wait(double until, std::deque<char>& queue) {
+void RealBackend::wait(Micros until, std::deque<char>& queue) {
     collect_keys(queue);
     if (!queue.empty()) return;
     bool was_hidden = terminal_.too_small();
@@ -201,9 +194,9 @@ bool RealBackend::hidden() {
     return terminal_.too_small();
 }
 
-void RealBackend::sound(int freq, double seconds) {
+void RealBackend::sound(int freq, Micros length) {
     terminal_.handle_signals();
-    if (seconds <= 0) return;
+    if (length <= Micros()) return;
     if (!sound_tried_) {
         // Opened on the first tone, after the screen so far is out.
         sound_tried_ = true;
@@ -211,11 +204,13 @@ void RealBackend::sound(int freq, double seconds) {
         sound_.open();
     }
     // The time is ours, not the device's: a null or file device takes samples at once.
-    double end = sound_clock_.book(now(), seconds);
+    Micros end = sound_clock_.book(now(), length);
 
     std::vector<int16_t> samples;
     if (sound_.is_open()) {
-        samples = synth_tone(freq, std::lround(seconds * kSampleRate));
+        // To the nearest sample.
+        samples =
+            synth_tone(freq, static_cast<long>((length.count() * kSampleRate + 500000) / 1000000));
     }
     size_t pos = 0;
     for (;;) {

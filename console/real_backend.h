@@ -46,19 +46,19 @@ public:
     // The same, leaving `last` (the game's final screen) in the terminal.
     void restore(const Screen& last, int status = 0);
 
-    double now() override;
-    double wall_seconds() override;
+    Micros now() override;
+    Micros wall_clock() override;
     void collect_keys(std::deque<char>& queue) override;
-    void wait(double until, std::deque<char>& queue) override;
+    void wait(Micros until, std::deque<char>& queue) override;
     void present(const Screen& screen) override;
-    void sound(int freq, double seconds) override;
+    void sound(int freq, Micros length) override;
     bool hidden() override;
     Files& files() override { return files_; }
 
 private:
     // One sleep until `until` (or earlier for a key, a signal or a lone Esc to settle),
     // reading what arrived; never longer than a single poll.
-    void sleep_once(double until);
+    void sleep_once(Micros until);
     // Reads the terminal only when a poll says it has input.
     void read_input();
     // Takes what a poll of the terminal and the signal pipe found.
@@ -68,10 +68,10 @@ private:
     void take_keys(std::deque<char>& queue);
     // Sends the screen when a frame may go: at once for a key's answer, a new screen
     // or `now`; else when the game sleeps (not twice within half a frame), or on a
-    // poll when it has not slept for a while. Returns when to come back (infinity:
+    // poll when it has not slept for a while. Returns when to come back (never:
     // nothing left to send).
     enum class Send { now, waiting, polling };
-    double send_frame(Send how);
+    Micros send_frame(Send how);
 
     Terminal terminal_;
     KeyDecoder decoder_;
@@ -80,9 +80,9 @@ private:
     SoundOut sound_;
     bool sound_tried_ = false;
     SoundClock sound_clock_;
-    double last_flush_ = -1;
-    double last_sleep_ = 0;
-    double input_checked_ = -1;  // when a poll last found no input
+    Micros last_flush_ = Micros(-1);
+    Micros last_sleep_;
+    Micros input_checked_ = Micros(-1);  // when a poll last found no input
     bool key_since_flush_ = false;
     long clears_ = 0;  // the screen's clears at the last frame
     DiskFiles files_;

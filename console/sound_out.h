@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "console/micros.h"
+
 namespace tp {
 
 constexpr int kSampleRate = 48000;
@@ -17,16 +19,18 @@ std::vector<int16_t> synth_tone(int freq, long n, int rate = kSampleRate);
 // its notes; after a gap it starts now.
 class SoundClock {
 public:
-    static constexpr double kJoin = 0.03;
-    // Books a tone of `seconds` asked for at `now`; returns the time it is over.
-    double book(double now, double seconds) {
-        if (end_ < 0 || now > end_ + kJoin) end_ = now;
-        end_ += seconds;
+    static constexpr Micros kJoin = 30_ms;
+    // Books a tone of `length` asked for at `now`; returns the time it is over.
+    Micros book(Micros now, Micros length) {
+        if (!booked_ || now > end_ + kJoin) end_ = now;
+        booked_ = true;
+        end_ += length;
         return end_;
     }
 
 private:
-    double end_ = -1;
+    bool booked_ = false;
+    Micros end_;
 };
 
 // The default playback device, opened without waiting and written without blocking.

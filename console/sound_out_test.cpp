@@ -38,14 +38,14 @@ TEST(SoundOut, SilenceForPausesAndPitchesTooHigh) {
 
 TEST(SoundOut, TonesTakeTheirTimeFromTheClockNotTheDevice) {
     SoundClock clock;
-    EXPECT_DOUBLE_EQ(clock.book(10.0, 0.5), 10.5);
+    EXPECT_EQ(clock.book(10_s, 500_ms), 10_s + 500_ms);
     // The next note asked for a little late still starts at the end of the last one,
     // so a tune of many notes loses nothing to the time spent between them.
-    double end = 10.5;
-    for (int i = 0; i < 100; ++i) end = clock.book(end + 0.002, 0.0625);
-    EXPECT_NEAR(end, 10.5 + 100 * 0.0625, 1e-9);
+    Micros end = 10_s + 500_ms;
+    for (int i = 0; i < 100; ++i) end = clock.book(end + 2_ms, 62500_us);
+    EXPECT_EQ(end, 10_s + 500_ms + 100 * 62500_us);
     // After a pause longer than the join, a tone starts when it is asked for.
-    EXPECT_DOUBLE_EQ(clock.book(end + 1.0, 0.25), end + 1.25);
+    EXPECT_EQ(clock.book(end + 1_s, 250_ms), end + 1_s + 250_ms);
 }
 
 }  // namespace

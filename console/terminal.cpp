@@ -587,7 +587,7 @@ void Terminal::suspend() {
     std::fflush(stdout);
     long t0 = monotonic_ms();
     stop_here();
-    stopped_ += static_cast<double>(monotonic_ms() - t0) / 1000.0;
+    stopped_ += (monotonic_ms() - t0) * 1_ms;
     g_cont = 0;
     take_back();
 }

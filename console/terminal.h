@@ -6,6 +6,7 @@
 #include <string>
 
 #include "console/frame_out.h"
+#include "console/micros.h"
 #include "console/screen.h"
 
 namespace tp {
@@ -44,8 +45,8 @@ public:
     // A resize redraws; Ctrl+Z suspends until the shell continues the game; an
     // interrupt, hang-up or termination throws ProgramExit.
     void handle_signals();
-    // Seconds the game spent suspended.
-    double stopped_seconds() const { return stopped_; }
+    // The time the game spent suspended.
+    Micros stopped() const { return stopped_; }
     bool mouse() const { return mouse_; }
     // Where the game's screen stands in the window (rows and columns before it).
     int row_offset() const { return off_row_; }
@@ -71,7 +72,7 @@ private:
     bool shown_valid_ = false;
     bool has_alternate_ = false;
     bool mouse_ = false;
-    double stopped_ = 0;
+    Micros stopped_;
     std::string modes_;                // terminal modes to set with the next frame
     bool entering_ = false;            // the next frame takes over the terminal again
     int rows_ = kRows, cols_ = kCols;  // the window's size

@@ -2,11 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <sstream>
 
 #include "console/real_backend.h"
@@ -148,7 +146,7 @@ std::vector<std::string> MemoryFiles::entries(const std::string& dir) {
     return names;
 }
 
-FakeBackend::FakeBackend(double start_wall) : start_wall_(start_wall) {}
+FakeBackend::FakeBackend(Micros start_wall) : start_wall_(start_wall) {}
 
 FakeBackend::~FakeBackend() = default;
 
@@ -156,18 +154,18 @@ Files& FakeBackend::files() { return disk_ ? *disk_ : static_cast<Files&>(memory
 
 void FakeBackend::use_disk() { disk_ = std::make_unique<DiskFiles>(); }
 
-double FakeBackend::wall_seconds() { return std::fmod(start_wall_ + clock_, 86400.0); }
+Micros FakeBackend::wall_clock() { return (start_wall_ + clock_) % 86400_s; }
 
-void FakeBackend::add_keys(double at, const std::string& codes) {
+void FakeBackend::add_keys(Micros at, const std::string& codes) {
     auto it = std::upper_bound(script_.begin(), script_.end(), at,
-                               [](double t, const auto& entry) { return t < entry.first; });
+                               [](Micros t, const auto& entry) { return t < entry.first; });
     script_.insert(it, {at, codes});
     last_key_time_ = std::max(last_key_time_, at);
 }
 
-void FakeBackend::set_hidden(double at, bool hidden) {
+void FakeBackend::set_hidden(Micros at, bool hidden) {
     auto it = std::upper_bound(window_.begin(), window_.end(), at,
-                               [](double t, const auto& entry) { return t < entry.first; });
+                               [](Micros t, const auto& entry) { return t < entry.first; });
     window_.insert(it, {at, hidden});
     last_key_time_ = std::max(last_key_time_, at);
 }
@@ -210,24 +208,25 @@ bool FakeBackend::hidden() {
     return hidden_;
 }
 
-void FakeBackend::wait(double until, std::deque<char>& queue) {
+void FakeBackend::wait(Micros until, std::deque<char>& queue) {
     arrive(queue);
     if (!queue.empty()) return;
     // A change of the window's size ends the wait like a key.
-    double next = script_.empty() ? std::numeric_limits<double>::infinity() : script_.front().first;
+    Micros next = script_.empty() ? Micros::never() : script_.front().first;
     if (!window_.empty()) next = std::min(next, window_.front().first);
-    double target = std::min(until, next);
-    if (std::isinf(target)) throw ScriptEnded();
-    if (script_.empty() && window_.empty() && target > std::max(last_key_time_, 0.0) + idle_limit) {
+    Micros target = std::min(until, next);
+    if (target == Micros::never()) throw ScriptEnded();
+    if (script_.empty() && window_.empty() &&
+        target > std::max(last_key_time_, Micros()) + idle_limit) {
         throw ScriptEnded();
     }
     if (target > clock_) clock_ = target;
     arrive(queue);
 }
 
-void FakeBackend::sound(int freq, double seconds) {
-    steps_.push_back({freq, seconds});
-    if (seconds > 0) clock_ += seconds;
+void FakeBackend::sound(int freq, Micros length) {
+    steps_.push_back({freq, length});
+    if (length > Micros()) clock_ += length;
 }
 
 std::string click(int row, int col, bool right, bool twice) {
@@ -272,14 +271,14 @@ const std::string& TestWorld::dir() const {
     return dir_;
 }
 
-TestWorld& TestWorld::keys(const std::string& codes, double delay) {
-    double at = std::max(last_key_, backend.now()) + delay;
+TestWorld& TestWorld::keys(const std::string& codes, Micros delay) {
+    Micros at = std::max(last_key_, backend.now()) + delay;
     backend.add_keys(at, codes);
     last_key_ = at;
     return *this;
 }
 
-TestWorld& TestWorld::type(const std::string& text, double delay) {
+TestWorld& TestWorld::type(const std::string& text, Micros delay) {
     for (char c : text) keys(std::string(1, c), delay);
     return *this;
 }

@@ -3,11 +3,14 @@
 // and tunes advance, and a game folder of its own. Whole screens and whole games
 // run in milliseconds; tests read the screen cells, the sounds and the files.
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -76,30 +79,30 @@ private:
 
 class FakeBackend : public Backend {
 public:
-    explicit FakeBackend(double start_wall = 10 * 3600.0);
+    explicit FakeBackend(Micros start_wall = 10 * 3600_s);
     ~FakeBackend() override;
     FakeBackend(const FakeBackend&) = delete;
     FakeBackend& operator=(const FakeBackend&) = delete;
 
     // Key codes (as polling returns them) arriving at monotonic time `at`.
-    void add_keys(double at, const std::string& codes);
+    void add_keys(Micros at, const std::string& codes);
     // From monotonic time `at` the window is too small to show the game (or large enough
     // again); keys that arrive while it is too small are lost, as on a terminal.
-    void set_hidden(double at, bool hidden);
-    // Fake seconds the game may idle after the last scripted key before ScriptEnded.
-    double idle_limit = 3600;
+    void set_hidden(Micros at, bool hidden);
+    // Fake time the game may idle after the last scripted key before ScriptEnded.
+    Micros idle_limit = 3600_s;
 
-    double now() override { return clock_; }
-    double wall_seconds() override;
+    Micros now() override { return clock_; }
+    Micros wall_clock() override;
     void collect_keys(std::deque<char>& queue) override;
-    void wait(double until, std::deque<char>& queue) override;
+    void wait(Micros until, std::deque<char>& queue) override;
     void present(const Screen& screen) override {
         ++presents_;
         if (on_present) on_present(screen, clock_);
     }
     // Sees every screen the game presents, with the fake time.
-    std::function<void(const Screen&, double)> on_present;
-    void sound(int freq, double seconds) override;
+    std::function<void(const Screen&, Micros)> on_present;
+    void sound(int freq, Micros length) override;
     bool hidden() override;
     // In memory, or on the disk after use_disk().
     Files& files() override;
@@ -107,7 +110,7 @@ public:
     const MemoryFiles& memory() const { return memory_; }
     void use_disk();
 
-    void advance(double seconds) { clock_ += seconds; }
+    void advance(Micros span) { clock_ += span; }
     const std::vector<ToneStep>& steps() const { return steps_; }  // every sound() call
     long presents() const { return presents_; }
 
@@ -115,19 +118,24 @@ private:
     // Takes the keys and window changes due by now.
     void arrive(std::deque<char>& queue);
 
-    double clock_ = 0;
-    double start_wall_;
-    std::deque<std::pair<double, std::string>> script_;
-    std::deque<std::pair<double, bool>> window_;  // times the window changes size
+    Micros clock_;
+    Micros start_wall_;
+    std::deque<std::pair<Micros, std::string>> script_;
+    std::deque<std::pair<Micros, bool>> window_;  // times the window changes size
     bool hidden_ = false;
     std::vector<ToneStep> steps_;
     long presents_ = 0;
-    double last_key_time_ = 0;
+    Micros last_key_time_;
     long polls_without_time_ = 0;
-    double last_poll_clock_ = -1;
+    Micros last_poll_clock_ = Micros(-1);
     MemoryFiles memory_;
     std::unique_ptr<Files> disk_;
 };
+
+// A test's time given in seconds, to the microsecond.
+inline Micros seconds(double s) { return Micros(static_cast<std::int64_t>(std::llround(s * 1e6))); }
+// Times in test messages.
+inline void PrintTo(Micros t, std::ostream* os) { *os << t.count() << " us"; }
 
 // Mouse gestures at screen cells, as the terminal's reports give them.
 std::string click(int row, int col, bool right = false, bool twice = false);
@@ -153,10 +161,10 @@ public:
     FakeBackend backend;
     Console con;
 
-    // Keys arriving `delay` fake seconds after the last scripted key (or now).
-    TestWorld& keys(const std::string& codes, double delay = 0.05);
+    // Keys arriving `delay` after the last scripted key (or now).
+    TestWorld& keys(const std::string& codes, Micros delay = 50_ms);
     // Each character of `text` as its own key.
-    TestWorld& type(const std::string& text, double delay = 0.05);
+    TestWorld& type(const std::string& text, Micros delay = 50_ms);
 
     // The game folder as the console names it.
     const std::string& folder() const { return dir_; }
@@ -178,7 +186,7 @@ public:
 private:
     static std::string make_dir();
     bool on_disk_ = false;
-    double last_key_ = 0;
+    Micros last_key_;
 };
 
 }  // namespace tp

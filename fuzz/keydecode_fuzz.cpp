@@ -55,26 +55,27 @@ void check_keys(const std::string& out) {
 // Each input byte below 0x10 that follows a 0xFF byte is a read boundary and a pause of
 // that many times 10 ms (0x0F: a second); everything else is terminal input.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    using tp::operator""_ms;
     tp::KeyDecoder d;
-    const double delay = d.esc_delay();
+    const tp::Micros delay = d.esc_delay();
     std::string out, chunk;
-    double ms = 0;
+    tp::Micros now;
     for (size_t i = 0; i < size; ++i) {
         if (bytes[i] == 0xFF && i + 1 < size && bytes[i + 1] < 0x10) {
-            d.feed(chunk, ms, out);
+            d.feed(chunk, now, out);
             chunk.clear();
-            ms += bytes[i + 1] == 0x0F ? 1000.0 : 10.0 * bytes[i + 1];
+            now += bytes[i + 1] == 0x0F ? 1000_ms : bytes[i + 1] * 10_ms;
             ++i;
-            d.tick(ms, out);
+            d.tick(now, out);
             continue;
         }
         chunk += static_cast<char>(bytes[i]);
     }
-    d.feed(chunk, ms, out);
-    double deadline = d.deadline();
-    if (deadline >= 0 && deadline > ms + delay) abort();
-    d.tick(ms + delay, out);
-    if (d.deadline() >= 0) abort();
+    d.feed(chunk, now, out);
+    tp::Micros deadline = d.deadline();
+    if (deadline != tp::Micros::never() && deadline > now + delay) abort();
+    d.tick(now + delay, out);
+    if (d.deadline() != tp::Micros::never()) abort();
     check_keys(out);
     return 0;
 }

@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         check_state(state);
         for (const tp::ToneStep& st : steps) {
             if (st.freq < 0 || st.freq > 32767) abort();
-            if (!std::isfinite(st.seconds) || st.seconds < 0) abort();
+            if (st.length < tp::Micros()) abort();
         }
     }
     return 0;

@@ -65,22 +65,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     }
 
     tp::TestWorld w;
-    w.backend.idle_limit = 2;
+    using tp::operator""_s, tp::operator""_ms;
+    w.backend.idle_limit = 2_s;
     for (int i = 1; i < n && i <= 4; ++i) w.put_file(kFiles[i - 1], std::string(parts[i]));
     const std::string records = tp::records_file(tipo);
     if (n == 6) w.put_file(records, std::string(parts[5]));
     // The keys come in bursts: byte 255 makes the keys after it arrive a second
     // later. A burst is queued whole, as keys typed while the game was busy.
     std::string_view keys = parts[0];
-    double at = 0.05;
+    tp::Micros at = 50_ms;
     while (!keys.empty()) {
         const size_t end = keys.find('\xff');
         w.backend.add_keys(at, std::string(keys.substr(0, end)));
         if (end == std::string_view::npos) break;
         keys.remove_prefix(end + 1);
-        at += 1;
+        at += 1_s;
     }
-    w.backend.add_keys(at + 1, " ");  // ends a stop message
+    w.backend.add_keys(at + 1_s, " ");  // ends a stop message
 
     tp::Stato s;
     s.TIPO2 = static_cast<int16_t>(tipo);

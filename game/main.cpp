@@ -52,19 +52,20 @@ int leave(const char* prefix, const std::string& message, int status) {
 // No terminal: nothing to show, no keys (a wait gets Enter at once), no sound.
 class NoTerminal : public tp::Backend {
 public:
-    double now() override { return clock_; }
-    double wall_seconds() override { return 0; }
-    void collect_keys(std::deque<char>& /*queue*/) override {}
-    void wait(double until, std::deque<char>& queue) override {
-        clock_ = until < 1e9 ? until : clock_ + 1;
+    tp::Micros now() override { return clock_; }
+    tp::Micros wall_clock() override { return tp::Micros(); }
+    void collect_keys(std::deque<char>&) override {}
+    void wait(tp::Micros until, std::deque<char>& queue) override {
+        using tp::operator""_s;
+        clock_ = until < 1000000000_s ? until : clock_ + 1_s;
         queue.push_back('\r');
     }
-    void present(const tp::Screen& /*screen*/) override {}
-    void sound(int /*freq*/, double seconds) override { clock_ += seconds; }
+    void present(const tp::Screen&) override {}
+    void sound(int, tp::Micros length) override { clock_ += length; }
     tp::Files& files() override { return files_; }
 
 private:
-    double clock_ = 0;
+    tp::Micros clock_;
     tp::DiskFiles files_;
 };
 

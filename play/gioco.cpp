@@ -2,11 +2,11 @@
 #include "play/gioco.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/pace.h"
 #include "console/text.h"
 #include "play/partita.h"
 #include "play/settings.h"
@@ -33,7 +33,7 @@ void sound_switch(Partita& g, std::string& key) {
     if (key == key::ctrl_s && s.SOU == 1) {
         con.color(14, s.FO);
         show_message(con, "Suono attivato");
-        con.tone(1000, 0.6);
+        con.tone(1000, ticks(0.6));
         con.play("P1P30");
         s.SOU = 0;
         key.clear();
@@ -42,7 +42,7 @@ void sound_switch(Partita& g, std::string& key) {
     if (key == key::ctrl_s && s.SOU == 0) {
         con.color(11, s.FO);
         show_message(con, "Suono disattivato");
-        con.tone(2400, 0.6);
+        con.tone(2400, ticks(0.6));
         con.play("P1P30");
         s.SOU = 1;
         key.clear();
@@ -55,7 +55,7 @@ void save_game(Partita& g) {
     Console& con = g.con;
     con.color(15, s.FO);
     show_message(con, "Partita Salvata!");
-    if (s.SOU == 0) con.tone(2000, 0.5);
+    if (s.SOU == 0) con.tone(2000, ticks(0.5));
     s.CONTRO = 1;
     // The game before its flag: a save cut short never leaves a flag that points
     // to a saved game that is not there.
@@ -71,7 +71,7 @@ bool menu_question(Partita& g) {
     Console& con = g.con;
     con.color(15, g.s.FO);
     show_message(con, "Vai al Men\xA3?(S/N):");
-    if (ask_sn(con) == "s") return true;
+    if (con.wait_whole_key("sn") == "s") return true;
     show_message(con, spaces(kMessageWidth));
     return false;
 }
@@ -87,18 +87,13 @@ void count_off(Partita& g, long passes) {
     g.ultimo_passo = after_step;
 }
 
-// When the next pass that can change the screen is due: the pass after the next
-// scroll step, the next second of the clock, or the very next pass.
-double next_deadline(const Partita& g) {
-    long k = 1;
-    if (!g.subito) {
-        k = kStepPasses - g.TL + 1;
-        double t = g.fine_passo;
-        double boundary = g.inizio + g.pausa + (elapsed_seconds(g, t) + 1) - g.fase;
-        long kc = static_cast<long>(std::ceil((boundary - t) / kPassTime));
-        k = std::clamp(kc, 1L, k);
-    }
-    return g.fine_passo + static_cast<double>(k) * kPassTime + 1e-6;
+// How many passes on the next one that can change the screen is: the pass after the
+// next scroll step, the first at the next second of the clock, or the very next pass.
+std::int64_t passes_to_change(const Partita& g, const Pace& passes) {
+    if (g.subito) return 1;
+    std::int64_t step = kStepPasses - g.TL + 1;
+    Micros second = g.inizio + g.pausa + (elapsed_seconds(g, passes.due(0)) + 1) * 1_s - g.fase;
+    return std::clamp<std::int64_t>(passes.steps_to(second), 1, step);
 }
 
 }  // namespace
@@ -107,9 +102,9 @@ void hold_while_hidden(Partita& g) {
     Console& con = g.con;
     // A key typed before the window shrank would act on a screen the player lost.
     while (con.key_waiting()) con.inkey();
-    while (con.hidden()) con.wait_until(con.now() + 3600);
+    while (con.hidden()) con.wait_until(Micros::never());  // a change of size ends it
     // The clock stands still from this pass's clock step until the game shows again.
-    double now = con.now();
+    Micros now = con.now();
     g.pausa += now - g.t_passo;
     g.t_passo = now;
 }
@@ -122,7 +117,7 @@ void pause_game(Partita& g) {
     con.color(15, s.FO);
     at(con, 1, 1, "*** Premi un tasto per continuare ***");
     if (s.SOU == 0) {
-        for (int f = 120; f >= 60; f -= 12) con.tone(f, 0.5);
+        for (int f = 120; f >= 60; f -= 12) con.tone(f, ticks(0.5));
     }
     int rest = 18 - s.PANU;
     bool numbers = s.TIPO2 == 6;
@@ -130,13 +125,12 @@ void pause_game(Partita& g) {
     if (rest == 1) count = numbers ? " un numero ! *" : " una parola! *";
     at(con, 7, 42, "* Devi scoprire ancora" + count);
     if (rest < 10) at(con, 7, 77, "*");
-    while (!con.key_waiting()) con.wait_until(con.now() + 3600);
-    con.inkey();
+    con.wait_whole_key();
     show_message(con, spaces(9));
     at(con, 1, 1, repeat("*", 37));
     at(con, 7, 42, repeat("*", 36));
     // The clock stands still from this pass's clock step to the key.
-    double now = con.now();
+    Micros now = con.now();
     g.pausa += now - g.t_passo;
     g.t_passo = now;
 }
@@ -201,23 +195,23 @@ bool play_pass(Partita& g, std::string key) {
 
 void play_loop(Partita& g) {
     Console& con = g.con;
-    g.fine_passo = con.now();
+    Pace passes(con, 1_s, kPassesPerSecond);
     g.subito = true;
     for (;;) {
         con.locate(g.NB + 2, 2 * g.NA + 1, true);
-        if (!con.key_waiting()) con.wait_until(next_deadline(g));
+        passes.wait(passes_to_change(g, passes));
         // Polled first, so the screen goes out once, after the pass.
         std::string key = con.inkey();
-        // The passes that went by while nothing happened are counted, not run.
-        long passes = static_cast<long>(std::floor((con.now() - g.fine_passo) / kPassTime + 1e-3));
-        if (passes > 1) count_off(g, passes - 1);
-        double due = g.fine_passo + static_cast<double>(std::max(passes, 1L)) * kPassTime;
+        // The passes that went by while nothing happened are counted, not run; a key
+        // that comes before the next pass is due is answered by it at once.
+        std::int64_t late = passes.late(con.now());
+        if (late > 1) count_off(g, late - 1);
+        passes.take(std::max<std::int64_t>(late, 1));
         if (!play_pass(g, key)) return;
         // A key is answered by its own pass; only a scroll step has a follow-up.
         g.subito = g.ultimo_passo;
         // Passes keep their steady beat unless a tune or a question held this one.
-        double after = con.now();
-        g.fine_passo = after > due + kPassTime / 2 ? after : due;
+        passes.catch_up(con.now(), kHalfPass);
     }
 }
 

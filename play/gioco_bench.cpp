@@ -23,6 +23,14 @@ double mono() {
     return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
 }
 
+tp::Micros mono_micros() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return tp::Micros(ts.tv_sec * 1000000LL + ts.tv_nsec / 1000);
+}
+
+double seconds_of(tp::Micros t) { return static_cast<double>(t.count()) / 1e6; }
+
 void sleep_until(double t) {
     double left = t - mono();
     if (left <= 0) return;
@@ -53,10 +61,10 @@ Snapshot snapshot() {
 class IdleBackend : public tp::Backend {
 public:
     IdleBackend(double from, double to) : from_(from), to_(to) {}
-    double now() override { return mono(); }
-    double wall_seconds() override { return 36000 + mono(); }
-    void collect_keys(std::deque<char>& /*queue*/) override {}
-    void wait(double until, std::deque<char>& /*queue*/) override {
+    tp::Micros now() override { return mono_micros(); }
+    tp::Micros wall_clock() override { return tp::Micros(36000000000LL) + mono_micros(); }
+    void collect_keys(std::deque<char>&) override {}
+    void wait(tp::Micros until, std::deque<char>&) override {
         if (!started_ && mono() >= from_) {
             start = snapshot();
             presents_at_start = presents;
@@ -66,10 +74,10 @@ public:
             end = snapshot();
             throw Done{};
         }
-        sleep_until(until);
+        sleep_until(seconds_of(until));
     }
-    void present(const tp::Screen& /*screen*/) override { ++presents; }
-    void sound(int /*freq*/, double seconds) override { sleep_until(mono() + seconds); }
+    void present(const tp::Screen&) override { ++presents; }
+    void sound(int, tp::Micros length) override { sleep_until(mono() + seconds_of(length)); }
     tp::Files& files() override { return files_; }
 
     Snapshot start, end;
@@ -124,7 +132,8 @@ int main(int argc, char** argv) {
     const Snapshot& a = backend.start;
     const Snapshot& b = backend.end;
     double span = b.t - a.t;
-    std::printf("idle play loop, %.1f s, pass time %.3f ms:\n", span, tp::kPassTime * 1000);
+    std::printf("idle play loop, %.1f s, pass time %.3f ms:\n", span,
+                1000.0 / tp::kPassesPerSecond);
     std::printf("  CPU       %.3f %% of one core\n", 100 * (b.cpu - a.cpu) / span);
     std::printf("  wake-ups  %.1f per second\n",
                 static_cast<double>(b.switches - a.switches) / span);

@@ -133,12 +133,12 @@ TEST(PlayLoop, MenuQuestion) {
     PlayWorld p;
     p.ready();
     // Extended keys are ignored whole: Ctrl+Left must not answer "s".
-    p.w.keys(key::ctrl_left + "x" + key::f1 + "N", 0);
+    p.w.keys(key::ctrl_left + "x" + key::f1 + "N", 0_s);
     ASSERT_TRUE(play_pass(p.g, key::esc));
     EXPECT_EQ(p.w.text(5, 61, 18), spaces(18));
     EXPECT_EQ(p.g.PJ, 0);
     EXPECT_EQ(p.w.con.inkey(), "");  // nothing of the answer is left over
-    p.w.keys("s", 0);
+    p.w.keys("s", 0_s);
     EXPECT_FALSE(play_pass(p.g, key::esc));
     EXPECT_EQ(p.s.PERSO, 1);
     EXPECT_EQ(p.s.GI, "");
@@ -152,7 +152,7 @@ TEST(PlayLoop, TopTenKeyRebuildsAndRunsTheQuietConfirmation) {
     ASSERT_TRUE(p.passes({key::right, key::enter}));
     p.w.con.clear_sounds();
     // With letters selected the key is ignored.
-    p.w.keys("x", 0);  // closes the table if one is shown
+    p.w.keys("x", 0_s);  // closes the table if one is shown
     ASSERT_TRUE(play_pass(p.g, key::f1));
     EXPECT_EQ(p.g.SOM, "C");
     EXPECT_EQ(p.tones(300), 0);
@@ -161,7 +161,7 @@ TEST(PlayLoop, TopTenKeyRebuildsAndRunsTheQuietConfirmation) {
     int nb = p.g.NB, na = p.g.NA;
     p.w.con.clear_sounds();
     p.w.con.inkey();
-    p.w.keys("x", 0);
+    p.w.keys("x", 0_s);
     ASSERT_TRUE(play_pass(p.g, key::f1));
     const Screen& sc = p.w.con.screen();
     EXPECT_TRUE(ScreenHas(sc, 5, 42, "Tempo: 10:00 min."));  // until the clock writes
@@ -181,7 +181,7 @@ TEST(PlayLoop, TopTenKeyRebuildsAndRunsTheQuietConfirmation) {
 TEST(PlayLoop, TopTenKeyOnANewGameSoundsTheEmptyTextTone) {
     PlayWorld p;
     p.ready();
-    p.w.keys("x", 0);
+    p.w.keys("x", 0_s);
     ASSERT_TRUE(play_pass(p.g, key::f1));
     EXPECT_EQ(p.tones(300), 1);
     EXPECT_EQ(p.tones(40), 0);
@@ -202,7 +202,7 @@ TEST(PlayLoop, PauseScreenAndCount) {
         PlayWorld p(static_cast<int16_t>(c.tipo));
         p.s.PANU = static_cast<int16_t>(c.found);
         p.start();
-        p.key_at(1, "p");
+        p.key_at(1_s, "p");
         EXPECT_FALSE(p.run());  // the script ends during the pause
         const Screen& sc = p.w.con.screen();
         EXPECT_TRUE(ScreenHas(sc, 5, 63, "  P A U S A  ", 27, 1));
@@ -218,7 +218,7 @@ TEST(PlayLoop, PauseStopsTheClockAndThenMovesDown) {
     // Paused at 10:10 for 30 seconds, across the first minute change.
     p.key_at(p.sec(50), "P");
     p.key_at(p.sec(80), key::right);  // ends the pause and does nothing else
-    p.key_at(p.sec(80) + 0.2, key::esc);
+    p.key_at(p.sec(80) + 200_ms, key::esc);
     EXPECT_FALSE(p.run());
     EXPECT_EQ(p.time_shown(), "10:10");
     EXPECT_EQ(p.g.NB, 2);  // P moved the cursor down after the pause
@@ -240,22 +240,22 @@ TEST(PlayLoop, PauseStopsTheClockAndThenMovesDown) {
 // cost no time, and the P typed at the request to enlarge the window is lost.
 TEST(PlayLoop, AWindowTooSmallStopsTheClockUntilTheGameShowsAgain) {
     struct Case {
-        double esc_after;  // seconds after the window is large again
+        Micros esc_after;  // after the window is large again
         std::string shown;
         int16_t minutes;
     } cases[] = {
-        {0.2, "10:10", 10},
-        {10, "10:00", 9},
+        {200_ms, "10:10", 10},
+        {10_s, "10:00", 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.shown);
         PlayWorld p;
         p.start();
-        double small = p.t_loop + p.sec(50) + 0.1;
+        Micros small = p.t_loop + p.sec(50) + 100_ms;
         p.w.backend.set_hidden(small, true);
-        p.key_at(p.sec(50) + 300, "P");
-        p.w.backend.set_hidden(small + 600, false);
-        p.key_at(p.sec(50) + 600 + c.esc_after, key::esc);
+        p.key_at(p.sec(50) + 300_s, "P");
+        p.w.backend.set_hidden(small + 600_s, false);
+        p.key_at(p.sec(50) + 600_s + c.esc_after, key::esc);
         EXPECT_FALSE(p.run());
         EXPECT_EQ(p.time_shown(), c.shown);
         EXPECT_EQ(p.s.MIN, c.minutes);
@@ -265,7 +265,7 @@ TEST(PlayLoop, AWindowTooSmallStopsTheClockUntilTheGameShowsAgain) {
     // The time shown when the window shrank, without it.
     PlayWorld q;
     q.start();
-    q.key_at(q.sec(50) + 0.2, key::esc);
+    q.key_at(q.sec(50) + 200_ms, key::esc);
     EXPECT_FALSE(q.run());
     EXPECT_EQ(q.time_shown(), "10:10");
 }
@@ -302,29 +302,31 @@ TEST(PlayLoop, KeyIsAnsweredInTheFrameItArrivesIn) {
     // Keys well between the scroll steps and the seconds: each answer is on the screen the
     // game presents right away, not at the next step; and no pass follows it a moment
     // later with nothing to draw.
-    for (double at : {0.2534, 0.3111, 1.0499, 2.6573}) {
+    const Micros none(-1);
+    for (Micros at : {253400_us, 311100_us, 1049900_us, 2657300_us}) {
         PlayWorld p;
         p.start();
-        double key_time = p.t_loop + at;
-        double answered = -1, next = -1;
-        p.w.backend.on_present = [&](const Screen& sc, double t) {
-            if (answered < 0 && t >= key_time && sc.col() == 2 * 2 + 1) answered = t;
-            if (answered >= 0 && next < 0 && t > answered) next = t;
+        Micros key_time = p.t_loop + at;
+        Micros answered = none, next = none;
+        p.w.backend.on_present = [&](const Screen& sc, Micros t) {
+            if (answered == none && t >= key_time && sc.col() == 2 * 2 + 1) answered = t;
+            if (answered != none && next == none && t > answered) next = t;
         };
         p.key_at(at, key::right);
-        p.key_at(at + 5, key::esc);
+        p.key_at(at + 5_s, key::esc);
         EXPECT_FALSE(p.run());
-        ASSERT_GE(answered, 0) << at;
-        EXPECT_LT(answered - key_time, kPassTime) << at;
-        EXPECT_GT(next - answered, 4 * kPassTime) << at;
+        ASSERT_NE(answered, none) << at.count();
+        // Within the pass it came in; the next present at least four passes later.
+        EXPECT_LE(answered - key_time, testing_play::passes(1)) << at.count();
+        EXPECT_GT(next - answered, testing_play::passes(4)) << at.count();
     }
 }
 
 TEST(Gioco, SettingsThenPlayThenBackToTheMenu) {
     GiocoWorld p;
-    p.w.keys(" ", 0.5);
-    p.w.keys(key::esc, 10);
-    p.w.keys("s", 0.5);
+    p.w.keys(" ", 500_ms);
+    p.w.keys(key::esc, 10_s);
+    p.w.keys("s", 500_ms);
     EXPECT_TRUE(p.run());
     EXPECT_EQ(p.s.PERSO, 1);
     EXPECT_EQ(p.s.GI, "");
@@ -339,11 +341,11 @@ TEST(Gioco, SettingsThenPlayThenBackToTheMenu) {
 
 TEST(Gioco, TopTenTableAndRebuild) {
     GiocoWorld p;
-    p.w.keys(" ", 0.5);
-    p.w.keys(key::right, 8);  // (1, 2)
-    p.w.keys(key::f1, 1);
-    p.w.keys("x", 1);  // closes the table
-    p.w.keys(key::esc, 1);
+    p.w.keys(" ", 500_ms);
+    p.w.keys(key::right, 8_s);  // (1, 2)
+    p.w.keys(key::f1, 1_s);
+    p.w.keys("x", 1_s);  // closes the table
+    p.w.keys(key::esc, 1_s);
     EXPECT_FALSE(p.run());
     const Screen& sc = p.w.con.screen();
     EXPECT_TRUE(ScreenHas(sc, 2, 50, "T R A M A P A R O L E", 15, 4));

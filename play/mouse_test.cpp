@@ -39,10 +39,10 @@ int marked(const Stato& s) {
 
 TEST(MousePlay, ClickSelectsAsEnterWithoutSteppingOrTurning) {
     PlayWorld p;
-    p.w.backend.idle_limit = 2;  // not on to the time-out
+    p.w.backend.idle_limit = 2_s;  // not on to the time-out
     p.start();
-    p.key_at(0.1, key::right);  // direction right, arrow shown
-    p.key_at(0.2, click(srow(2), scol(3)));
+    p.key_at(100_ms, key::right);  // direction right, arrow shown
+    p.key_at(200_ms, click(srow(2), scol(3)));
     p.run();
     EXPECT_EQ(p.g.NB, 2);
     EXPECT_EQ(p.g.NA, 3);  // not stepped on
@@ -58,11 +58,11 @@ TEST(MousePlay, ClickSelectsAsEnterWithoutSteppingOrTurning) {
 
 TEST(MousePlay, ClicksFollowTheInLineRuleOfEnter) {
     PlayWorld p;
-    p.w.backend.idle_limit = 2;  // not on to the time-out
+    p.w.backend.idle_limit = 2_s;  // not on to the time-out
     p.start();
-    p.key_at(0.1, click(srow(2), scol(2)));
-    p.key_at(0.2, click(srow(2), scol(2)));  // already selected: nothing, no tone
-    p.key_at(0.3, click(srow(4), scol(3)));  // out of line: the low tone
+    p.key_at(100_ms, click(srow(2), scol(2)));
+    p.key_at(200_ms, click(srow(2), scol(2)));  // already selected: nothing, no tone
+    p.key_at(300_ms, click(srow(4), scol(3)));  // out of line: the low tone
     p.run();
     EXPECT_EQ(p.g.SOM, "C");
     EXPECT_EQ(marked(p.s), 1);
@@ -93,10 +93,10 @@ TEST(MousePlay, StraightDragSelectsItsCellsInOrderAndRightClickConfirms) {
     };
     for (const Case& c : cases) {
         PlayWorld p;
-        p.w.backend.idle_limit = 2;
+        p.w.backend.idle_limit = 2_s;
         p.start();
-        p.key_at(0.1, c.gesture);
-        p.key_at(1.0, click(10, 60, true));  // the right button, anywhere
+        p.key_at(100_ms, c.gesture);
+        p.key_at(1_s, click(10, 60, true));  // the right button, anywhere
         p.run();
         EXPECT_EQ(p.s.PANU, 1) << c.what;
         EXPECT_EQ(p.s.PARMEM[1], c.word) << c.what;
@@ -132,9 +132,9 @@ TEST(MousePlay, BentDragSelectsOnlyItsFirstCell) {
     };
     for (const Case& c : cases) {
         PlayWorld p;
-        p.w.backend.idle_limit = 2;
+        p.w.backend.idle_limit = 2_s;
         p.start();
-        p.key_at(0.1, drag(srow(2), scol(2), c.path));
+        p.key_at(100_ms, drag(srow(2), scol(2), c.path));
         p.run();
         EXPECT_EQ(p.g.SOM, "C") << c.what;
         EXPECT_EQ(marked(p.s), 1) << c.what;
@@ -145,12 +145,12 @@ TEST(MousePlay, BentDragSelectsOnlyItsFirstCell) {
 
 TEST(MousePlay, PlacesThatAreNoGridCellDoNothing) {
     PlayWorld p;
-    p.w.backend.idle_limit = 2;  // not on to the time-out
+    p.w.backend.idle_limit = 2_s;  // not on to the time-out
     p.start();
-    p.key_at(0.1, click(srow(2), scol(2) + 1));  // the gap after a letter
-    p.key_at(0.2, click(2, 42));                 // the direction indicator
-    p.key_at(0.3, click(0, 0));                  // outside the game's screen
-    p.key_at(0.4, drag(srow(2), scol(2) + 1, along_row(2, 3, 5)));
+    p.key_at(100_ms, click(srow(2), scol(2) + 1));  // the gap after a letter
+    p.key_at(200_ms, click(2, 42));                 // the direction indicator
+    p.key_at(300_ms, click(0, 0));                  // outside the game's screen
+    p.key_at(400_ms, drag(srow(2), scol(2) + 1, along_row(2, 3, 5)));
     p.run();
     EXPECT_EQ(p.g.SOM, "");
     EXPECT_EQ(marked(p.s), 0);
@@ -162,15 +162,15 @@ TEST(MousePlay, PlacesThatAreNoGridCellDoNothing) {
 TEST(MousePlay, KeyboardSelectionAndClicksMix) {
     // Enter on C (stepping right), then a click on the last A, then Space.
     PlayWorld p;
-    p.w.backend.idle_limit = 2;  // not on to the time-out
+    p.w.backend.idle_limit = 2_s;  // not on to the time-out
     p.start();
-    p.key_at(0.1, key::down);
-    p.key_at(0.2, key::right);
-    p.key_at(0.3, key::enter);               // C, the cursor steps onto A
-    p.key_at(0.4, key::enter);               // A
-    p.key_at(0.5, click(srow(2), scol(4)));  // S
-    p.key_at(0.6, click(srow(2), scol(5)));  // A
-    p.key_at(0.7, key::space);
+    p.key_at(100_ms, key::down);
+    p.key_at(200_ms, key::right);
+    p.key_at(300_ms, key::enter);               // C, the cursor steps onto A
+    p.key_at(400_ms, key::enter);               // A
+    p.key_at(500_ms, click(srow(2), scol(4)));  // S
+    p.key_at(600_ms, click(srow(2), scol(5)));  // A
+    p.key_at(700_ms, key::space);
     p.run();
     EXPECT_EQ(p.s.PANU, 1);
     EXPECT_EQ(p.s.PARMEM[1], "CASA");

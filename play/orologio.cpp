@@ -20,18 +20,21 @@ std::string two_digits(int n) {
 void start_clock(Partita& g) {
     Console& con = g.con;
     g.inizio = con.now();
-    g.pausa = 0;
+    g.pausa = Micros();
     // The seconds change in step with the time of day.
     double t = con.timer();
-    g.fase = t - std::floor(t);
+    g.fase = Micros(std::llround((t - std::floor(t)) * 1e6));
     g.min0 = g.s.MIN;
 }
 
-int elapsed_seconds(const Partita& g, double t) {
-    return static_cast<int>(std::floor(g.fase + (t - g.inizio - g.pausa)));
+int elapsed_seconds(const Partita& g, Micros t) {
+    Micros e = g.fase + (t - g.inizio - g.pausa);
+    std::int64_t whole = e / 1_s;
+    if (e % 1_s < Micros()) --whole;  // rounded down before the start too
+    return static_cast<int>(whole);
 }
 
-bool clock_step(Partita& g, double t) {
+bool clock_step(Partita& g, Micros t) {
     Stato& s = g.s;
     int e = elapsed_seconds(g, t);
     if (e < 1) e = 1;  // the start sequence always takes longer than a second
@@ -125,18 +128,6 @@ void scroll_draw(Partita& g, bool due) {
     at(con, kTitleRow, kTitleEnd + 1, " ");
 }
 
-std::string ask_sn(Console& con) {
-    for (;;) {
-        std::string k = con.wait_key();
-        if (k.size() == 1 && k[0] == '\0') {
-            con.wait_key();  // the scan code of an extended key answers nothing
-            continue;
-        }
-        k = lcase(k);
-        if (k == "s" || k == "n") return k;
-    }
-}
-
 void time_out(Partita& g) {
     Stato& s = g.s;
     Console& con = g.con;
@@ -148,7 +139,7 @@ void time_out(Partita& g) {
     at(con, 7, 42, repeat("*", 36));
     for (int f = 1000; f >= 100; f -= 100) {
         if (s.SOU == 0) {
-            con.tone(f, 4);
+            con.tone(f, ticks(4));
         } else {
             con.play("P10");
         }
@@ -156,7 +147,7 @@ void time_out(Partita& g) {
     s.PERSO = 1;
     con.color(15, s.FO);
     at(con, 7, 42, "******* Giochi ancora? (S/N) *******");
-    s.GI = ask_sn(con);
+    s.GI = con.wait_whole_key("sn");
 }
 
 void completion(Partita& g) {
@@ -169,14 +160,14 @@ void completion(Partita& g) {
     int r = 80 + static_cast<int>(std::floor(con.rnd() * 150));
     for (int f = 100; f <= 3000; f += 60) {
         if (s.SOU == 0) {
-            con.tone(f, 1.5);
-            con.tone(f + r, 1);
+            con.tone(f, ticks(1.5));
+            con.tone(f + r, ticks(1));
         } else {
             con.play("P20");
         }
     }
     at(con, 7, 42, "******* Giochi Ancora? (S/N) *******");
-    s.GI = ask_sn(con);
+    s.GI = con.wait_whole_key("sn");
 }
 
 }  // namespace tp

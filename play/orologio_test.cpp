@@ -35,33 +35,33 @@ TEST(GameClock, ShownTimeMinutesAndElapsedTime) {
     PlayWorld p;
     p.ready();
     for (const Case& c : cases) {
-        double t = p.g.inizio - p.g.fase + c.e + 0.5;
+        Micros t = p.g.inizio - p.g.fase + c.e * 1_s + 500_ms;
         ASSERT_TRUE(clock_step(p.g, t)) << c.e;
         EXPECT_EQ(p.g.TEMP, c.shown) << c.e;
         EXPECT_EQ(p.s.MIN, c.min) << c.e;
         EXPECT_EQ(p.s.TEM, c.tem) << c.e;
     }
-    EXPECT_FALSE(clock_step(p.g, p.g.inizio - p.g.fase + 660.01));
+    EXPECT_FALSE(clock_step(p.g, p.g.inizio - p.g.fase + 660_s + 10_ms));
     EXPECT_EQ(p.s.MIN, -1);
     // A resumed game saved at 05:30 goes on from its whole minutes.
     PlayWorld q;
     q.s.SALVA = 1;
     q.s.MIN = 5;
     q.ready();
-    ASSERT_TRUE(clock_step(q.g, q.g.inizio - q.g.fase + 2.5));
+    ASSERT_TRUE(clock_step(q.g, q.g.inizio - q.g.fase + 2_s + 500_ms));
     EXPECT_EQ(q.g.TEMP, "05:58");
     EXPECT_EQ(q.s.TEM, 402);  // counted against the game time TPO
 }
 
 TEST(GameClock, FirstPassShows58Or57) {
-    for (double shift : {0.0, 0.7233}) {
+    for (Micros shift : {0_us, 723300_us}) {
         PlayWorld p;
         p.w.backend.advance(shift);  // the time-of-day second turns late in the tune
         p.start();
-        p.key_at(0.1, key::esc);
+        p.key_at(100_ms, key::esc);
         EXPECT_FALSE(p.run());
-        EXPECT_EQ(p.time_shown(), shift == 0 ? "10:58" : "10:57") << shift;
-        EXPECT_EQ(p.s.TEM, shift == 0 ? 102 : 103) << shift;
+        EXPECT_EQ(p.time_shown(), shift == 0_us ? "10:58" : "10:57") << shift.count();
+        EXPECT_EQ(p.s.TEM, shift == 0_us ? 102 : 103) << shift.count();
     }
 }
 
@@ -92,7 +92,7 @@ TEST(GameClock, TimeOut) {
         p.s.SOU = static_cast<int16_t>(sou);
         p.start();
         // The play-again question ignores extended keys whole and other letters.
-        p.key_at(400, key::ctrl_left + "x" + key::f1 + "N");
+        p.key_at(400_s, key::ctrl_left + "x" + key::f1 + "N");
         EXPECT_TRUE(p.run());
         EXPECT_EQ(p.s.PERSO, 1);
         EXPECT_EQ(p.s.GI, "n");
@@ -101,11 +101,12 @@ TEST(GameClock, TimeOut) {
         EXPECT_TRUE(ScreenHas(sc, 5, 49, "00:00", 10, 1));
         EXPECT_TRUE(ScreenHas(sc, 7, 42, "******* Giochi ancora? (S/N) *******", 15, 1));
         // Five minutes and 58 seconds after the first pass.
-        double end = p.g.inizio - p.g.fase + 360;
+        Micros end = p.g.inizio - p.g.fase + 360_s;
         const SoundEvent* first = nullptr;
         int steps = 0;
         for (const SoundEvent& e : p.w.con.sounds()) {
-            bool step = sou == 0 ? (!e.is_tune && e.ticks == 4) : (e.is_tune && e.tune == "P10");
+            bool step =
+                sou == 0 ? (!e.is_tune && e.length == ticks(4)) : (e.is_tune && e.tune == "P10");
             if (!step) continue;
             if (!first) first = &e;
             ++steps;
@@ -113,7 +114,7 @@ TEST(GameClock, TimeOut) {
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(steps, 10);
         EXPECT_GE(first->at, end);
-        EXPECT_LT(first->at, end + 2 * kPassTime);
+        EXPECT_LT(first->at, end + testing_play::passes(2));
         if (sou == 0) {
             for (int f = 1000; f >= 100; f -= 100) EXPECT_EQ(p.tones(f), 1) << f;
         }
@@ -150,9 +151,9 @@ TEST(GameClock, TemOfTheConfirmingPass) {
         p.start();
         int r = 1, col = 1;
         std::string keys = testing_play::select_keys(r, col, word_place(1), 4, false);
-        p.key_at(1, keys);
+        p.key_at(1_s, keys);
         p.key_at(p.sec(c.e), key::space);
-        p.key_at(p.sec(c.e) + 30, "s");
+        p.key_at(p.sec(c.e) + 30_s, "s");
         EXPECT_TRUE(p.run());
         EXPECT_EQ(p.s.PERSO, 0);
         EXPECT_EQ(p.s.GI, "s");
@@ -168,7 +169,7 @@ TEST(GameClock, TracksMoveAsIfEveryPassRan) {
                    48L * 54 + 1, 48L * 55 + 7, 48L * 130 + 1}) {
         PlayWorld p;
         p.start();
-        p.key_at((static_cast<double>(k) + 0.5) * kPassTime, key::esc);
+        p.key_at(testing_play::passes(static_cast<double>(k) + 0.5), key::esc);
         EXPECT_FALSE(p.run());
         std::string got = p.w.text(1, 1, 38) + "|" + p.w.text(7, 42, 36);
         PlayWorld ref;
@@ -189,7 +190,7 @@ TEST(GameClock, IdleLoopWakesOnlyForScrollStepsAndSeconds) {
     PlayWorld p;
     p.start();
     long before = p.w.backend.presents();
-    p.key_at(20, key::esc);
+    p.key_at(20_s, key::esc);
     EXPECT_FALSE(p.run());
     // Each wake presents twice (the wait and the poll): ten steps and one second.
     double per_second = static_cast<double>(p.w.backend.presents() - before) / 20 / 2;
@@ -206,13 +207,13 @@ TEST(GameClock, WholeGamePlayedToCompletion) {
         keys += testing_play::select_keys(r, c, word_place(k), len(testing_play::kWords[k]));
     }
     // One key every half second: the keyboard queue holds only 15.
-    double t = 1;
+    Micros t = 1_s;
     for (const QueuedKey& k : split_keys(keys)) {
         p.key_at(t, k.code);
-        t += 0.5;
+        t += 500_ms;
     }
-    p.key_at(t + 200, "x");
-    p.key_at(t + 201, "N");
+    p.key_at(t + 200_s, "x");
+    p.key_at(t + 201_s, "N");
     EXPECT_TRUE(p.run());
     EXPECT_EQ(p.s.PERSO, 0);
     EXPECT_EQ(p.s.GI, "n");
@@ -235,7 +236,8 @@ TEST(GameClock, WholeGamePlayedToCompletion) {
     EXPECT_TRUE(ScreenHas(sc, 11, 44, "CASA", 8, 1));
     EXPECT_TRUE(ScreenHas(sc, 22, 66, "MERAVIGLIOSO", 8, 1));
     int pairs = 0;
-    for (const SoundEvent& e : p.w.con.sounds()) pairs += (!e.is_tune && e.ticks == 1.5) ? 1 : 0;
+    for (const SoundEvent& e : p.w.con.sounds())
+        pairs += (!e.is_tune && e.length == ticks(1.5)) ? 1 : 0;
     EXPECT_EQ(pairs, 49);
     std::string shown = p.time_shown();
     EXPECT_EQ(p.s.TEM, tem_of_shown(shown, 10)) << shown;

@@ -49,14 +49,14 @@ void CONFERMA(Partita& g) {
     int dc = std::abs(g.NA - g.CO1);
     bool in_line = (dr == 0 && dc <= 11) || (dc == 0 && dr <= 11) || dr == dc;
     if (!in_line) {
-        if (s.SOU == 0) con.tone(100, 1);
+        if (s.SOU == 0) con.tone(100, ticks(1));
         return;
     }
     if (s.CUL[g.NB][g.NA] != 0 || g.TY >= 12) return;
     g.SOM += s.RI[g.NB][g.NA];
     s.CUL[g.NB][g.NA] = 1;
     ++g.TY;
-    if (s.SOU == 0) con.tone(2000, 0.4);
+    if (s.SOU == 0) con.tone(2000, ticks(0.4));
     con.color(15, s.FR);
     con.locate(g.NB + 2, 2 * g.NA + 1);
     con.print(s.RI[g.NB][g.NA]);
@@ -74,7 +74,7 @@ void CONTQUAOCIN(Partita& g) {
     }
     g.SOM += "xxxxx";
     g.LUNG = len(g.SOM);
-    if (g.s.SOU == 0) g.con.tone(300, 1);
+    if (g.s.SOU == 0) g.con.tone(300, ticks(1));
 }
 
 void grid_readings(const Stato& s, std::string out[5]) {
@@ -117,7 +117,7 @@ int CONTROMEM(Partita& g) {
                 if (found[q - 1] == g.SOM[p - 1]) ++count;
             }
             if (count == n) {
-                if (s.SOU == 0) g.con.tone(1000, 1);
+                if (s.SOU == 0) g.con.tone(1000, ticks(1));
                 return 1;
             }
         }
@@ -134,7 +134,7 @@ void CONFRONTA(Partita& g) {
     for (int i = 1; i <= s.NNN; ++i) {
         if (s.PARMEM[i] == g.SOM) {
             g.SOM += "xxxxxx";
-            con.tone(60, 1);  // sounds with the sound off too
+            con.tone(60, ticks(1));  // sounds with the sound off too
             return;
         }
     }
@@ -153,7 +153,7 @@ void CONFRONTA(Partita& g) {
     if (credited == 0) {
         if (CONTROMEM(g) == 1) {
             g.SOM += "xxxxxx";
-            con.tone(60, 1);
+            con.tone(60, ticks(1));
         }
         return;
     }
@@ -179,9 +179,10 @@ bool LILA(Partita& g) {
         if (s.SOU != 0) con.play("P1P30");
         if (s.SOU == 0 && !quiet) {
             if (s.TIPO2 < 6) {
-                for (int f = 100; f <= 4900; f += 400) con.tone(f, 0.8);
+                for (int f = 100; f <= 4900; f += 400) con.tone(f, ticks(0.8));
             } else {
-                for (int i = 0; i < 12; ++i) con.tone(900 + static_cast<int>(con.rnd() * 800), 0.8);
+                for (int i = 0; i < 12; ++i)
+                    con.tone(900 + static_cast<int>(con.rnd() * 800), ticks(0.8));
             }
             con.play("P1P30");
         }
@@ -198,7 +199,7 @@ bool LILA(Partita& g) {
             return false;
         }
     } else {
-        if (s.SOU == 0 && !quiet) con.tone(40, 1);
+        if (s.SOU == 0 && !quiet) con.tone(40, ticks(1));
         if (!quiet) g.COSOM = s.PAR2[1];
         repaint_refused(g);
     }

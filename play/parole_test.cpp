@@ -73,7 +73,7 @@ TEST(WordCheck, FlashAndNumbersTune) {
     ASSERT_TRUE(find(p, 1));
     int tuned = 0;
     for (const SoundEvent& e : p.w.con.sounds()) {
-        if (!e.is_tune && e.freq >= 900 && e.freq <= 1699 && e.ticks == 0.8) ++tuned;
+        if (!e.is_tune && e.freq >= 900 && e.freq <= 1699 && e.length == ticks(0.8)) ++tuned;
     }
     EXPECT_EQ(tuned, 12);
     VISPARFLASH(p.s, p.w.con, p.s.FO, 1);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/micros.h"
 #include "state/stato.h"
 
 namespace tp {
@@ -16,7 +17,10 @@ struct MouseEvent;
 
 // The tracks move one step every kStepPasses passes of the play loop: ten steps a second.
 constexpr int kStepPasses = 48;
-constexpr double kPassTime = 1.0 / (10 * kStepPasses);
+constexpr int kPassesPerSecond = 10 * kStepPasses;
+// A pass that ends more than this after it was due was held (a tone, a question):
+// the passes start again from its end. Half a pass, rounded down.
+constexpr Micros kHalfPass = 1_s / (2 * kPassesPerSecond);
 
 // The message box on the play screen, row 5 from column 61, right of the time.
 constexpr int kMessageRow = 5;
@@ -72,20 +76,19 @@ struct Partita {
     int SA = 0;         // index of the word tested, then of the word credited
 
     // Game clock: time left counted on the monotonic clock, pause taken out.
-    double inizio = 0;   // monotonic time when the clock started
-    double pausa = 0;    // seconds spent paused
-    double fase = 0;     // fraction of the time-of-day second at the start
-    int min0 = 0;        // minutes left when the clock started
-    double t_passo = 0;  // monotonic time at the clock step of this pass
-    std::string TEMP;    // time text as shown
+    Micros inizio;     // monotonic time when the clock started
+    Micros pausa;      // time spent paused
+    Micros fase;       // part of the time-of-day second gone at the start
+    int min0 = 0;      // minutes left when the clock started
+    Micros t_passo;    // monotonic time at the clock step of this pass
+    std::string TEMP;  // time text as shown
 
     // Scrolling tracks.
     int TL = 0;     // passes since the last step, 0 to kStepPasses - 1
     Pista caption;  // ELE on row 7: JJ, LJ, LO and the piece ELR
     Pista title;    // SOML on row 1: JJ1, LJ1, LO1 and the piece EL2
 
-    // Pacing of the loop.
-    double fine_passo = 0;      // monotonic time at the end of the last pass run
+    // Pacing of the loop (its passes are counted by a Pace).
     bool subito = true;         // the next pass changes the screen: run it one pass later
     bool ultimo_passo = false;  // the last scroll tick was a step
 };
@@ -114,16 +117,14 @@ void grid_readings(const Stato& s, std::string out[5]);
 
 // Game clock and end of game.
 void start_clock(Partita& g);
-int elapsed_seconds(const Partita& g, double t);
+int elapsed_seconds(const Partita& g, Micros t);
 // Brings MIN, TEMP and TEM up to the time t; false when the time is up.
-bool clock_step(Partita& g, double t);
+bool clock_step(Partita& g, Micros t);
 void show_time(Partita& g);
 bool scroll_tick(Partita& g);  // true when a step is due in this pass
 void scroll_draw(Partita& g, bool due);
 void time_out(Partita& g);
 void completion(Partita& g);
-// One key for a yes/no question: "s" or "n", extended keys ignored whole.
-std::string ask_sn(Console& con);
 
 // The mouse: a click or a drag on the grid, the right button.
 // The cells after the first that a drag selects: its straight line, or none.

@@ -15,6 +15,11 @@
 
 namespace tp::testing_play {
 
+// The time of n passes of the play loop, to the microsecond (rounded down).
+inline Micros passes(double n) {
+    return Micros(static_cast<std::int64_t>(n * 1e6 / kPassesPerSecond));
+}
+
 // Entry k of the list: two words of each length 4 to 12. Entry 8 uses only
 // letters of entry 7, so crediting by letters alone would take the wrong one.
 inline const char* const kWords[19] = {"",
@@ -143,15 +148,15 @@ struct PlayWorld {
         w.con.clear_sounds();
     }
     // The play loop on its own: keys at offsets from the moment it starts.
-    double t_loop = 0;
+    Micros t_loop;
     void start() {
         ready();
         t_loop = w.con.now();
     }
     // Offset from the loop start at which the clock has counted e whole seconds
     // (half a second into that second).
-    double sec(double e) const { return g.inizio - g.fase + e + 0.5 - t_loop; }
-    void key_at(double offset, const std::string& k) { w.backend.add_keys(t_loop + offset, k); }
+    Micros sec(int e) const { return g.inizio - g.fase + e * 1_s + 500_ms - t_loop; }
+    void key_at(Micros offset, const std::string& k) { w.backend.add_keys(t_loop + offset, k); }
     // False when the loop was still waiting for keys at the end of the script.
     bool run() {
         try {

@@ -1,7 +1,5 @@
 #include "play/settings.h"
 
-#include <limits>
-
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/text.h"
@@ -128,7 +126,7 @@ void change(Stato& s, Console& con, int PP) {
             if (s.IM == 3) s.IM = 1;
             con.locate(5, 43);
             write_name(con, kIM, s.IM, true);
-            con.tone(2200, 0.6);
+            con.tone(2200, ticks(0.6));
             return;
         case 7:
             con.locate(7, 37);
@@ -167,12 +165,12 @@ void change(Stato& s, Console& con, int PP) {
             ++s.TPO;
             if (s.TPO == 31) s.TPO = 5;
             write_tpo(con, s.TPO, " ");
-            con.tone(2000, 0.6);
+            con.tone(2000, ticks(0.6));
             return;
         default:
             return;
     }
-    con.tone(2200, 0.6);
+    con.tone(2200, ticks(0.6));
     PUZZLE(con, s.FO, s.CR, s.FR, s.CC);
 }
 
@@ -220,12 +218,8 @@ void settings_screen(Stato& s, Console& con) {
         con.color_fg(14);
         con.locate(PP, 56);
         con.print_line(chr(27));
-        std::string k = con.inkey();
-        if (k.empty()) {
-            // Nothing moves on this screen: sleep until a key comes.
-            con.wait_until(std::numeric_limits<double>::infinity());
-            continue;
-        }
+        // Nothing moves on this screen: sleep until a key comes.
+        std::string k = con.wait_whole_key();
         if (k == key::esc) ESCDOS(s, con, 20, 32, 14);
         if (k == " ") break;
         if (k == key::enter) change(s, con, PP);

@@ -172,7 +172,7 @@ TEST(SettingsScreen, EnterStepsEachSetting) {
         for (const auto& e : snd) {
             EXPECT_FALSE(e.is_tune);
             EXPECT_EQ(e.freq, c.row == 15 ? 2000 : 2200);
-            EXPECT_DOUBLE_EQ(e.ticks, 0.6);
+            EXPECT_EQ(e.length, ticks(0.6));
         }
         expect_samples(t.scr(), t.s);
     }

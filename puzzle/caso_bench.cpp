@@ -20,7 +20,7 @@ int main() {
         auto t0 = clock::now();
         for (int i = 0; i < runs; ++i) {
             tp::LEGINIZ(s);
-            w.backend.advance(1);  // a new clock tick, a new seed
+            w.backend.advance(tp::Micros(1000000));  // a new clock tick, a new seed
             tp::CASO(s, w.con);
             checksum += s.RI[10][9][0];
         }

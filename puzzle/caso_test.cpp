@@ -351,9 +351,9 @@ TEST(Generator, CasoSeedsFromTheClockAndReadsTheFileOfTheSearchType) {
         a.TIPO2 = b.TIPO2 = c.TIPO2 = static_cast<int16_t>(tipo);
         for (Stato* s : {&a, &b, &c}) LEGINIZ(*s);
         CASO(a, w.con);
-        w.backend.advance(0.01);  // the same tick of the clock
+        w.backend.advance(10_ms);  // the same tick of the clock
         CASO(b, w.con);
-        w.backend.advance(1);
+        w.backend.advance(1_s);
         CASO(c, w.con);
         bool same_ab = true, same_ac = true;
         for (int u = 1; u <= 18; ++u) {

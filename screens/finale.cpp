@@ -6,34 +6,15 @@
 
 namespace tp {
 
-namespace {
-
-// One key answering a question; an extended key (character 0 and its scan code)
-// is swallowed whole so that no scan-code letter answers in its place.
-std::string answer_key(Console& con) {
-    for (;;) {
-        std::string k = con.wait_key();
-        if (k != chr(0)) return k;
-        con.wait_key();
-    }
-}
-
-}  // namespace
-
 void ESCDOS(Stato& s, Console& con, int RIGA, int COLONNA, int COLESC) {
     con.show_cursor(false);
     con.color_fg(COLESC);
     con.locate(RIGA, COLONNA);
     con.print_line("Esci al DOS (S/N)?");
-    for (;;) {
-        std::string k = lcase(answer_key(con));
-        if (k == "s") FINALE(s, con);
-        if (k == "n") {
-            con.locate(RIGA, COLONNA);
-            con.print_line(spaces(18));
-            return;
-        }
-    }
+    // An extended key is passed over whole, so that no scan-code letter answers.
+    if (con.wait_whole_key("sn") == "s") FINALE(s, con);
+    con.locate(RIGA, COLONNA);
+    con.print_line(spaces(18));
 }
 
 void FINALE(Stato& s, Console& con) {

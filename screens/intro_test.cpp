@@ -17,11 +17,11 @@ namespace {
 const std::string kTune = "l30O4f#fd#c<a#gf#fd#cp20";
 
 // Fake time at which the animation's step n (from 0) reads the keyboard.
-double step_time(int n) {
+Micros step_time(int n) {
     MusicState m;
-    double t = 0;
+    Micros t;
     for (const ToneStep& st : parse_tune(kTune, m)) {
-        t += st.seconds;
+        t += st.length;
     }
     return t + n * pace::intro_step;
 }
@@ -32,7 +32,7 @@ bool yellow(const Screen& sc, int r, int c) { return ScreenHas(sc, r, c, "*", 14
 TEST(Intro, DrawsTheFramePlaysTheTuneAndLoadsTheGameTime) {
     TestWorld w;
     w.put_file("colori.col", "1,10,3,2,12\r\n");
-    w.keys("x", 0.1);  // while the tune plays
+    w.keys("x", 100_ms);  // while the tune plays
     Stato s;
     INTRO(s, w.con);
     const Screen& sc = w.con.screen();

@@ -15,9 +15,9 @@ namespace {
 
 // Fake times on the title screen's schedule: step n (from 0) of the first round of sweeps
 // reads the keyboard at sweep_time(n), or as soon as a key arrives before then.
-constexpr double kFirstSweep = 39 * pace::idle_pass;
-double sweep_time(int step) { return kFirstSweep + step * pace::sweep_step; }
-constexpr double kHalfStep = pace::sweep_step / 2;
+constexpr Micros kFirstSweep = 39 * pace::idle_pass;
+Micros sweep_time(int step) { return kFirstSweep + step * pace::sweep_step; }
+constexpr Micros kHalfStep = pace::sweep_step / 2;
 
 // A title screen with the flag file holding `flag`.
 struct Title {
@@ -70,7 +70,7 @@ TEST(Presenta, ResumesOnlyWithASavedGame) {
     }
     {
         Title t(0);
-        t.w.keys("p").keys("P").keys("i", 2.0);
+        t.w.keys("p").keys("P").keys("i", 2_s);
         ASSERT_TRUE(t.run());
         EXPECT_EQ(t.s.SALVA, 0);
         EXPECT_TRUE(t.w.con.sounds().empty());
@@ -84,7 +84,7 @@ TEST(Presenta, WithdrawnSavedGameCannotBeResumed) {
         SCOPED_TRACE(flag);
         Title t(0);
         t.w.put_file("contr.dt", flag);
-        t.w.keys("r").keys("p").keys("i", 2.0);
+        t.w.keys("r").keys("p").keys("i", 2_s);
         ASSERT_TRUE(t.run());
         EXPECT_EQ(t.s.SALVA, 0);
         EXPECT_EQ(t.s.CONTRO, 0);
@@ -156,8 +156,8 @@ TEST(Presenta, UpperCaseLettersActOnlyAfterTheFirstSweep) {
 TEST(Presenta, EscThenNoGoesOnWhereItStopped) {
     Title t(0);
     t.w.backend.add_keys(sweep_time(5) + kHalfStep, key::esc);
-    t.w.backend.add_keys(sweep_time(5) + 3.0, "n");
-    t.w.backend.add_keys(sweep_time(5) + 4.0, "i");
+    t.w.backend.add_keys(sweep_time(5) + 3_s, "n");
+    t.w.backend.add_keys(sweep_time(5) + 4_s, "i");
     ASSERT_TRUE(t.run());
     const Screen& sc = t.sc();
     EXPECT_TRUE(ScreenHas(sc, 9, 8, std::string(18, ' ')));
@@ -180,7 +180,7 @@ TEST(Presenta, EscThenYesSaysFarewell) {
 
 TEST(Presenta, RunsForMinutesWithoutBusyPollingAndTurnsItsColours) {
     Title t(0);
-    t.w.backend.idle_limit = 120;
+    t.w.backend.idle_limit = 120_s;
     EXPECT_FALSE(t.run());
     // Past the 1401st pass new sweep colours were drawn.
     bool other = false;
@@ -208,7 +208,7 @@ TEST(Presenta, ClicksOnTheMenuKeysActAsThoseKeys) {
         t.w.keys(click(15, 48))
             .keys(click(15, 39, true))
             .keys(click(15, 42))
-            .keys(click(15, 40), 1.0);
+            .keys(click(15, 40), 1_s);
         ASSERT_TRUE(t.run());
         EXPECT_EQ(t.s.SALVA, 0);
         EXPECT_TRUE(t.w.con.sounds().empty());
@@ -216,7 +216,7 @@ TEST(Presenta, ClicksOnTheMenuKeysActAsThoseKeys) {
     {
         Title t(0);
         t.w.keys(click(15, 65));  // "<Esc>": the exit question
-        t.w.keys("n", 1.0).keys(click(15, 38), 1.0);
+        t.w.keys("n", 1_s).keys(click(15, 38), 1_s);
         ASSERT_TRUE(t.run());
         EXPECT_TRUE(ScreenHas(t.sc(), 9, 8, std::string(18, ' ')));
         EXPECT_EQ(t.s.SALVA, 0);

@@ -73,7 +73,7 @@ bool mouse_choice(Console& con, const MouseEvent& e, int16_t& TIPO2) {
     int t = (e.row - 3) / 2;
     if (t != TIPO2) {
         TIPO2 = static_cast<int16_t>(t);
-        con.tone(2000, 0.7);
+        con.tone(2000, ticks(0.7));
         SELETIPO(con, TIPO2);
     }
     return e.twice;
@@ -134,11 +134,7 @@ void RICER(Stato& s, Console& con) {
     SELETIPO(con, s.TIPO2);
 
     for (;;) {
-        std::string k = con.inkey();
-        if (k.empty()) {
-            con.wait_until(con.now() + 3600);
-            continue;
-        }
+        std::string k = con.wait_whole_key();
         bool chosen = false;
         if (k == key::mouse) chosen = mouse_choice(con, con.mouse(), s.TIPO2);
         if (k == key::esc) {
@@ -152,14 +148,14 @@ void RICER(Stato& s, Console& con) {
             if (++s.TIPO2 > 6) {
                 s.TIPO2 = 6;
             } else {
-                con.tone(2000, 0.7);
+                con.tone(2000, ticks(0.7));
             }
             SELETIPO(con, s.TIPO2);
         } else if (last == 'H') {
             if (--s.TIPO2 < 1) {
                 s.TIPO2 = 1;
             } else {
-                con.tone(2000, 0.7);
+                con.tone(2000, ticks(0.7));
             }
             SELETIPO(con, s.TIPO2);
         }

@@ -83,7 +83,7 @@ TEST(Ricer, UpAndDownMoveTheChoiceAndClampWithoutTones) {
         for (const SoundEvent& e : w.con.sounds()) {
             EXPECT_FALSE(e.is_tune);
             EXPECT_EQ(e.freq, 2000);
-            EXPECT_DOUBLE_EQ(e.ticks, 0.7);
+            EXPECT_EQ(e.length, ticks(0.7));
         }
         expect_list(w.con.screen(), c.tipo2);
     }
@@ -144,13 +144,13 @@ TEST(Ricer, ClickMovesTheChoiceWithItsToneAndDoubleClickChooses) {
     EXPECT_EQ(w.file("ricer.tip"), tip("3"));
     ASSERT_EQ(w.con.sounds().size(), 1u);
     EXPECT_EQ(w.con.sounds()[0].freq, 2000);
-    EXPECT_EQ(w.con.sounds()[0].ticks, 0.7);
+    EXPECT_EQ(w.con.sounds()[0].length, ticks(0.7));
     expect_list(w.con.screen(), 3);
 }
 
 TEST(Ricer, ClicksBesideTheLabelsChooseNothing) {
     TestWorld w;
-    w.backend.idle_limit = 5;
+    w.backend.idle_limit = 5_s;
     w.put_file("ricer.tip", tip("2"));
     // The current label, a row between labels, a label's row outside the box, the
     // right button, and a double click beside the list.

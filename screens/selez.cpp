@@ -16,14 +16,6 @@ const std::string kPlaceholder = "--------------";
 const std::string kHeavy = "\xCD";
 const std::string kDots = "......................";  // the 22 places of the name field
 
-// One key; an extended key is taken whole (its scan code is not left queued).
-std::string one_key(Console& con, bool& extended) {
-    std::string k = con.wait_key();
-    extended = k == chr(0);
-    if (extended) con.wait_key();
-    return k;
-}
-
 void draw_screen(Stato& s, Console& con, int BLUC) {
     if (BLUC == 1) con.show_cursor(false);
     con.cls();
@@ -133,10 +125,9 @@ std::string enter_name(Console& con) {
     Panels panels;
     for (;;) {
         con.locate(20, 30 + L, true);
-        bool extended = false;
-        std::string k = one_key(con, extended);
-        if (extended) continue;  // arrows and function keys type nothing
-        auto ch = static_cast<unsigned char>(k[0]);
+        std::string k = con.wait_whole_key();
+        if (k[0] == '\0') continue;  // arrows, function keys and the mouse type nothing
+        unsigned char ch = static_cast<unsigned char>(k[0]);
         if (ch == 8) {
             if (L == 0) continue;
             SOM.pop_back();
@@ -202,9 +193,8 @@ void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
     }
     con.close_file();
 
-    bool extended = false;
     if (BLUC == 1) {
-        one_key(con, extended);
+        con.wait_whole_key();
         return;
     }
 
@@ -227,7 +217,7 @@ void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
     }
     con.close_file();
     con.show_cursor(false);
-    one_key(con, extended);
+    con.wait_whole_key();
 }
 
 }  // namespace tp

@@ -212,7 +212,7 @@ void CONTROF(Stato& s, Console& con, int mode) {
 }
 
 void BLOCCA(Stato& s, Console& con) {
-    con.tone(1000, 1);
+    con.tone(1000, ticks(1));
     s.CONTRO = 0;
     CONTROF(s, con, 2);
     con.color_fg(8);

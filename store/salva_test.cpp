@@ -375,7 +375,7 @@ TEST(BloccaTest, ClearsTheFlagAndGreysTheHint) {
     ASSERT_EQ(w.con.sounds().size(), 1u);
     EXPECT_FALSE(w.con.sounds()[0].is_tune);
     EXPECT_EQ(w.con.sounds()[0].freq, 1000);
-    EXPECT_EQ(w.con.sounds()[0].ticks, 1);
+    EXPECT_EQ(w.con.sounds()[0].length, ticks(1));
     EXPECT_TRUE(ScreenHas(w.con.screen(), 15, 48, "<P>=P. Salvata", 8, 1));
 }
 

@@ -24,8 +24,8 @@ struct AnyKey {
 std::string decoded(const std::string& bytes) {
     KeyDecoder d;
     std::string out;
-    d.feed(bytes, 0, out);
-    d.tick(10000, out);
+    d.feed(bytes, 0_s, out);
+    d.tick(10_s, out);
     return out;
 }
 
@@ -50,9 +50,9 @@ TEST(AnyKey, EndsTheIntro) {
     for (const AnyKey& k : any_keys()) {
         ASSERT_FALSE(k.codes.empty()) << k.what;
         TestWorld w;
-        w.backend.idle_limit = 60;
+        w.backend.idle_limit = 60_s;
         w.put_file("colori.col", "0,0,1,0,5\r\n");
-        w.keys(k.codes, 3.0);
+        w.keys(k.codes, 3_s);
         Stato s;
         EXPECT_NO_THROW(INTRO(s, w.con)) << k.what;
         EXPECT_EQ(w.con.inkey(), "") << k.what;  // taken whole
@@ -62,9 +62,9 @@ TEST(AnyKey, EndsTheIntro) {
 TEST(AnyKey, ClosesTheTopTenTable) {
     for (const AnyKey& k : any_keys()) {
         TestWorld w;
-        w.backend.idle_limit = 60;
+        w.backend.idle_limit = 60_s;
         w.put_file("tempo.max", kTenPlaceholders);
-        w.keys(k.codes, 1.0);
+        w.keys(k.codes, 1_s);
         Stato s;
         s.NOMSELEZ = "tempo.max";
         EXPECT_NO_THROW(SELEZ(s, w.con, 0, 1)) << k.what;
@@ -75,8 +75,8 @@ TEST(AnyKey, ClosesTheTopTenTable) {
 TEST(AnyKey, AnswersTheWaitAfterAFileError) {
     for (const AnyKey& k : any_keys()) {
         TestWorld w;
-        w.backend.idle_limit = 60;
-        w.keys(k.codes, 1.0);
+        w.backend.idle_limit = 60_s;
+        w.keys(k.codes, 1_s);
         try {
             w.con.open_input("parole.dt");
             FAIL() << k.what;

@@ -31,8 +31,8 @@ public:
     StormBackend(uint64_t seed, long keys, Files& files)
         : seed_(seed), keys_left_(keys), files_(files) {}
 
-    double now() override { return clock_; }
-    double wall_seconds() override { return std::fmod(36000.0 + clock_, 86400.0); }
+    Micros now() override { return clock_; }
+    Micros wall_clock() override { return (36000_s + clock_) % 86400_s; }
 
     void collect_keys(std::deque<char>& queue) override {
         if (clock_ == last_poll_clock_) {
@@ -41,12 +41,12 @@ public:
             still_polls_ = 0;
             last_poll_clock_ = clock_;
         }
-        if (next_at_ < 0) schedule();
+        if (next_at_ < Micros()) schedule();
         if (clock_ >= next_at_) deliver(queue);
     }
 
-    void wait(double until, std::deque<char>& queue) override {
-        if (next_at_ < 0) schedule();
+    void wait(Micros until, std::deque<char>& queue) override {
+        if (next_at_ < Micros()) schedule();
         if (until >= next_at_) {
             clock_ = std::max(clock_, next_at_);
             deliver(queue);
@@ -79,8 +79,8 @@ public:
         }
     }
 
-    void sound(int /*freq*/, double seconds) override {
-        if (seconds > 0) clock_ += seconds;
+    void sound(int, Micros length) override {
+        if (length > Micros()) clock_ += length;
     }
     Files& files() override { return files_; }
 
@@ -98,7 +98,8 @@ private:
     void schedule() {
         // Mostly quick typing, now and then a long think that lets the clock run.
         uint64_t r = next() % 1000;
-        double gap = r < 900 ? 0.02 + static_cast<double>(r % 50) * 0.01 : (r < 995 ? 5.0 : 400.0);
+        Micros gap =
+            r < 900 ? 20_ms + static_cast<std::int64_t>(r % 50) * 10_ms : (r < 995 ? 5_s : 400_s);
         next_at_ = clock_ + gap;
     }
 
@@ -141,18 +142,18 @@ private:
         }
         for (char c : k) queue.push_back(c);
         ++keys_sent;
-        next_at_ = -1;
+        next_at_ = Micros(-1);
     }
 
     const Screen* last_screen_ = nullptr;
     long frames_ = 0;
-    double clock_ = 0;
+    Micros clock_;
     uint64_t seed_;
     long keys_left_;
     Files& files_;
-    double next_at_ = -1;
+    Micros next_at_ = Micros(-1);
     long still_polls_ = 0;
-    double last_poll_clock_ = -1;
+    Micros last_poll_clock_ = Micros(-1);
 };
 
 // Every file the game wrote must read back with the item rules as the game reads it.

@@ -135,15 +135,15 @@ struct Program {
     }
     // Like a player, the script waits for the tune after a word is confirmed: the
     // keyboard queue holds only 15 keys.
-    void keys(const std::vector<std::string>& ks, double delay = 0.05) {
+    void keys(const std::vector<std::string>& ks, Micros delay = 50_ms) {
         for (const std::string& k : ks) {
-            w.keys(k, std::max(delay, pause_seconds));
-            pause_seconds = k == key::space ? 3.0 : 0;
+            w.keys(k, std::max(delay, pause_));
+            pause_ = k == key::space ? 3_s : 0_s;
         }
     }
     // The next key comes this long after the last: the player waits for a screen.
-    void pause(double seconds) { pause_seconds = seconds; }
-    double pause_seconds = 0;
+    void pause(Micros span) { pause_ = span; }
+    Micros pause_;
     // Runs until the program ends (its exit status) or the script runs out (-1).
     int run() {
         try {
@@ -165,8 +165,8 @@ const std::vector<std::string> kToPlay = {"x", "i", key::enter, key::space};
 // The grid that a run with the keys kToPlay gets: every run is the same to the tick.
 Stato first_grid() {
     Program probe;
-    probe.w.backend.idle_limit = 5;
-    probe.keys(kToPlay, 1.0);
+    probe.w.backend.idle_limit = 5_s;
+    probe.keys(kToPlay, 1_s);
     EXPECT_EQ(probe.run(), -1);
     return probe.s;
 }
@@ -180,11 +180,11 @@ TEST(WholeGame, NewGamePlayedToTheEndEntersTheTopTenAndSaysFarewell) {
     }
 
     Program run;
-    run.keys(kToPlay, 1.0);
-    run.pause(8);  // the start sequence
+    run.keys(kToPlay, 1_s);
+    run.pause(8_s);  // the start sequence
     run.keys(f.keys);
-    run.keys({"n"}, 5.0);  // play again? no
-    run.w.type("GIOCATORE", 1.0);
+    run.keys({"n"}, 5_s);  // play again? no
+    run.w.type("GIOCATORE", 1_s);
     run.keys({key::enter, "x"});  // the name, and a key to close the table
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.w.con.keys_lost(), 0);
@@ -224,12 +224,12 @@ TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
 
     // First run: six words, save, back to the title screen, leave.
     Program first;
-    first.keys(kToPlay, 1.0);
-    first.pause(8);
+    first.keys(kToPlay, 1_s);
+    first.pause(8_s);
     first.keys(first_part);
-    first.keys({"S"}, 3.0);
-    first.keys({key::esc, "s"}, 3.0);  // to the title screen
-    first.keys({key::esc, "s"}, 1.0);  // leave the program
+    first.keys({"S"}, 3_s);
+    first.keys({key::esc, "s"}, 3_s);  // to the title screen
+    first.keys({key::esc, "s"}, 1_s);  // leave the program
     EXPECT_EQ(first.run(), 0);
     EXPECT_EQ(first.w.file("contr.dt"), "1\r\n");
     const std::string saved = first.w.file("salva.dt");
@@ -247,11 +247,11 @@ TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
     for (int u = 12; u >= 1; --u) {
         f.find(u);
     }
-    second.keys({"x", "p", key::space}, 1.0);
-    second.pause(8);
+    second.keys({"x", "p", key::space}, 1_s);
+    second.pause(8_s);
     second.keys(f.keys);
-    second.keys({"n"}, 5.0);
-    second.w.type("RIPRESA", 1.0);
+    second.keys({"n"}, 5_s);
+    second.w.type("RIPRESA", 1_s);
     second.keys({key::enter, "x"});
     EXPECT_EQ(second.run(), 0);
 
@@ -295,9 +295,9 @@ TEST(WholeGame, SaveOnAFailingDiskStopsAndKeepsTheOldFile) {
         run.w.put_file("salva.dt", old_game);
         const std::string old_flag = run.w.file("contr.dt");
         run.w.memory().fail(c.failing, c.step, c.error);
-        run.keys(kToPlay, 1.0);
-        run.pause(8);
-        run.keys({"S", "x"}, 3.0);
+        run.keys(kToPlay, 1_s);
+        run.pause(8_s);
+        run.keys({"S", "x"}, 3_s);
         EXPECT_EQ(run.run(), 1);
         EXPECT_TRUE(shown(run.w.con.screen(), c.message));
         EXPECT_TRUE(shown(run.w.con.screen(), "Hit any key to return to system"));
@@ -340,7 +340,7 @@ TEST(WholeGame, AnythingButAFileInPlaceOfOneStopsNamingIt) {
                          : c.kind == 'd' ? ::mkdir(path.c_str(), 0755)
                                          : ::symlink("/dev/null", path.c_str());
         ASSERT_EQ(made, 0);
-        run.keys(c.keys, 1.0);
+        run.keys(c.keys, 1_s);
         EXPECT_EQ(run.run(), 1);
         EXPECT_TRUE(shown(run.w.con.screen(), std::string("Path/File access error: ") + c.name));
         struct stat st {};

@@ -314,10 +314,13 @@ def scenario_sigterm_while_the_terminal_does_not_read(suite):
         time.sleep(0.5)
         t0 = time.monotonic()
         os.kill(pid, signal.SIGTERM)
-        while os.path.exists("/proc/%d" % pid) and time.monotonic() - t0 < 5:
-            with open("/proc/%d/stat" % pid) as f:
-                if f.read().split(") ")[1].startswith("Z"):
-                    break
+        while time.monotonic() - t0 < 5:
+            try:
+                with open("/proc/%d/stat" % pid) as f:
+                    if f.read().split(") ")[1].startswith("Z"):
+                        break
+            except OSError:
+                break  # gone (reaped) between two looks
             time.sleep(0.01)
         took = time.monotonic() - t0
     finally:
