@@ -268,7 +268,7 @@ TEST(KeyDecoder, EscTiming) {
 
 TEST(KeyDecoder, EscDelayFromTheEnvironment) {
     struct {
-        const char* value;
+        const char* value = nullptr;
         Micros delay;
     } cases[] = {
         {nullptr, KeyDecoder::kDefaultEscDelay},
@@ -340,8 +340,8 @@ TEST(KeyDecoder, MouseGesturesFromTerminalReports) {
 TEST(KeyDecoder, DoubleClickIsASecondClickSoonOnTheSameCell) {
     struct {
         Micros second_at;
-        int col;
-        bool twice;
+        int col = 0;
+        bool twice = false;
     } cases[] = {{300_ms, 7, true}, {500_ms, 7, false}, {300_ms, 9, false}};
     for (const auto& c : cases) {
         KeyDecoder d;

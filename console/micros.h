@@ -33,6 +33,7 @@ public:
     // Whole spans of b in a, rounded down (a >= 0, b > 0).
     friend constexpr std::int64_t operator/(Micros a, Micros b) { return a.us_ / b.us_; }
     friend constexpr Micros operator%(Micros a, Micros b) { return Micros(a.us_ % b.us_); }
+    // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 sees a 0 in the defaulted <=>
     friend constexpr auto operator<=>(Micros, Micros) = default;
 
 private:
@@ -57,7 +58,9 @@ constexpr double kTicksPerSecond = 18.2;
 
 // A tone's length given in ticks, to the microsecond.
 consteval Micros ticks(double t) {
-    return Micros(static_cast<std::int64_t>(t * 1000000 / kTicksPerSecond + 0.5));
+    const double us = t * 1000000 / kTicksPerSecond;
+    const auto whole = static_cast<std::int64_t>(us);
+    return Micros(us - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole);
 }
 
 }  // namespace tp

@@ -13,7 +13,7 @@ Micros total(const std::vector<ToneStep>& steps) {
 
 TEST(Music, PauseLengths) {
     struct Case {
-        const char* tune;
+        const char* tune = nullptr;
         Micros length;
     } cases[] = {{"P1", 2_s},
                  {"P2", 1_s},

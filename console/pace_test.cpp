@@ -18,10 +18,10 @@ TEST(Pace, StepsFallOnWholeMicrosecondsWithoutDrift) {
     Pace p(w.con, 1_s, kPasses);
     const Micros t0 = 7_s;
     struct Case {
-        std::int64_t k;
+        std::int64_t k = 0;
         Micros due;  // after t0: k * 2083 1/3, rounded up
     } cases[] = {{0, 0_us},    {1, 2084_us}, {2, 4167_us},
-                 {3, 6250_us}, {480, 1_s},   {48 * 10 * 3600, 3600_s}};
+                 {3, 6250_us}, {480, 1_s},   {std::int64_t{48} * 10 * 3600, 3600_s}};
     for (const Case& c : cases) {
         EXPECT_EQ(p.due(c.k), t0 + c.due) << c.k;
         // On its deadline a step is due, a microsecond before it is not.
@@ -98,7 +98,7 @@ TEST(Pace, AnimationStepsRunInFrameBatchesAndAfterAStallStartAfresh) {
     // more, the first runs at once and the beat starts from there.
     struct Case {
         Micros stall;
-        int at_once;  // steps run before the clock moves
+        int at_once = 0;  // steps run before the clock moves
     } cases[] = {{Pace::kBlink, 4}, {Pace::kBlink + 1_us, 1}};
     for (const Case& c : cases) {
         TestWorld w;

@@ -59,13 +59,13 @@ void RealBackend::restore(const Screen& last, int status) {
 
 // Time suspended with Ctrl+Z does not count: to the game it is as if it never was.
 Micros RealBackend::now() {
-    struct timespec ts;
+    struct timespec ts {};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return Micros(ts.tv_sec * 1000000LL + ts.tv_nsec / 1000) - terminal_.stopped();
 }
 
 Micros RealBackend::wall_clock() {
-    struct timespec ts;
+    struct timespec ts {};
     clock_gettime(CLOCK_REALTIME, &ts);
     struct tm tm {};
     localtime_r(&ts.tv_sec, &tm);
@@ -163,7 +163,7 @@ void RealBackend::sleep_once(Micros until) {
     Micros wake = std::min(until, send_frame(Send::waiting));
     Micros t = now();
     wake = std::min(wake, decoder_.deadline());  // a lone Esc settles
-    struct timespec ts;
+    struct timespec ts {};
     struct timespec* timeout = nullptr;  // no deadline: sleep until something arrives
     if (wake != Micros::never()) {
         Micros left = std::max(Micros(), wake - t);

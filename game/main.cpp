@@ -54,14 +54,14 @@ class NoTerminal : public tp::Backend {
 public:
     tp::Micros now() override { return clock_; }
     tp::Micros wall_clock() override { return tp::Micros(); }
-    void collect_keys(std::deque<char>&) override {}
+    void collect_keys(std::deque<char>& /*queue*/) override {}
     void wait(tp::Micros until, std::deque<char>& queue) override {
         using tp::operator""_s;
         clock_ = until < 1000000000_s ? until : clock_ + 1_s;
         queue.push_back('\r');
     }
-    void present(const tp::Screen&) override {}
-    void sound(int, tp::Micros length) override { clock_ += length; }
+    void present(const tp::Screen& /*screen*/) override {}
+    void sound(int /*freq*/, tp::Micros length) override { clock_ += length; }
     tp::Files& files() override { return files_; }
 
 private:

@@ -24,7 +24,7 @@ double mono() {
 }
 
 tp::Micros mono_micros() {
-    timespec ts;
+    timespec ts{};
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return tp::Micros(ts.tv_sec * 1000000LL + ts.tv_nsec / 1000);
 }
@@ -63,8 +63,8 @@ public:
     IdleBackend(double from, double to) : from_(from), to_(to) {}
     tp::Micros now() override { return mono_micros(); }
     tp::Micros wall_clock() override { return tp::Micros(36000000000LL) + mono_micros(); }
-    void collect_keys(std::deque<char>&) override {}
-    void wait(tp::Micros until, std::deque<char>&) override {
+    void collect_keys(std::deque<char>& /*queue*/) override {}
+    void wait(tp::Micros until, std::deque<char>& /*queue*/) override {
         if (!started_ && mono() >= from_) {
             start = snapshot();
             presents_at_start = presents;
@@ -76,8 +76,10 @@ public:
         }
         sleep_until(seconds_of(until));
     }
-    void present(const tp::Screen&) override { ++presents; }
-    void sound(int, tp::Micros length) override { sleep_until(mono() + seconds_of(length)); }
+    void present(const tp::Screen& /*screen*/) override { ++presents; }
+    void sound(int /*freq*/, tp::Micros length) override {
+        sleep_until(mono() + seconds_of(length));
+    }
     tp::Files& files() override { return files_; }
 
     Snapshot start, end;

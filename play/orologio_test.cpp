@@ -141,7 +141,7 @@ TEST(GameClock, ResumedInTheLastMinuteTimesOutAfter58Seconds) {
 
 TEST(GameClock, TemOfTheConfirmingPass) {
     struct Case {
-        double e;
+        int e;
         int tem;
     } cases[] = {{300, 360}, {301, 401}, {30, 130}};
     for (const Case& c : cases) {

@@ -20,7 +20,7 @@ constexpr int kStepPasses = 48;
 constexpr int kPassesPerSecond = 10 * kStepPasses;
 // A pass that ends more than this after it was due was held (a tone, a question):
 // the passes start again from its end. Half a pass, rounded down.
-constexpr Micros kHalfPass = 1_s / (2 * kPassesPerSecond);
+constexpr Micros kHalfPass = 1_s / (std::int64_t{2} * kPassesPerSecond);
 
 // The message box on the play screen, row 5 from column 61, right of the time.
 constexpr int kMessageRow = 5;

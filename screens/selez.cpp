@@ -127,7 +127,7 @@ std::string enter_name(Console& con) {
         con.locate(20, 30 + L, true);
         std::string k = con.wait_whole_key();
         if (k[0] == '\0') continue;  // arrows, function keys and the mouse type nothing
-        unsigned char ch = static_cast<unsigned char>(k[0]);
+        auto ch = static_cast<unsigned char>(k[0]);
         if (ch == 8) {
             if (L == 0) continue;
             SOM.pop_back();

@@ -79,7 +79,7 @@ public:
         }
     }
 
-    void sound(int, Micros length) override {
+    void sound(int /*freq*/, Micros length) override {
         if (length > Micros()) clock_ += length;
     }
     Files& files() override { return files_; }

@@ -137,13 +137,13 @@ struct Program {
     // keyboard queue holds only 15 keys.
     void keys(const std::vector<std::string>& ks, Micros delay = 50_ms) {
         for (const std::string& k : ks) {
-            w.keys(k, std::max(delay, pause_));
-            pause_ = k == key::space ? 3_s : 0_s;
+            w.keys(k, std::max(delay, next_pause));
+            next_pause = k == key::space ? 3_s : 0_s;
         }
     }
     // The next key comes this long after the last: the player waits for a screen.
-    void pause(Micros span) { pause_ = span; }
-    Micros pause_;
+    void pause(Micros span) { next_pause = span; }
+    Micros next_pause;
     // Runs until the program ends (its exit status) or the script runs out (-1).
     int run() {
         try {
