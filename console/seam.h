@@ -96,7 +96,7 @@
 #define difftime TP_SEAM_TIME difftime
 #define ctime TP_SEAM_TIME ctime
 #define asctime TP_SEAM_TIME asctime
-#define TP_SEAM_WAIT TP_SEAM_REFUSE(GCC error "a sleep outside console/: the game waits through Console (wait_until, wait_key)")
+#define TP_SEAM_WAIT TP_SEAM_REFUSE(GCC error "a sleep outside console/: the game waits through Console (wait_until, wait_whole_key)")
 #define sleep TP_SEAM_WAIT sleep
 #define usleep TP_SEAM_WAIT usleep
 #define nanosleep TP_SEAM_WAIT nanosleep
