@@ -327,12 +327,11 @@ Terminal::Terminal(bool want_mouse) {
     g_cont = 0;
     install_signals();
 
-    terminfo::Loaded loaded = terminfo::load(1);
-    if (loaded == terminfo::Loaded::unknown) {
+    if (!terminfo::load(1)) {
         default_signals();
         throw std::runtime_error("terminale sconosciuto (TERM)");
     }
-    if (loaded == terminfo::Loaded::generic || terminfo::str("cup").empty()) {
+    if (terminfo::str("cup").empty()) {
         // A terminal that cannot place the cursor (TERM=dumb) could not show a single screen.
         default_signals();
         const char* term = std::getenv("TERM");

@@ -6,11 +6,9 @@
 
 namespace tp::terminfo {
 
-Loaded load(int fd) {
+bool load(int fd) {
     int err = 0;
-    if (setupterm(nullptr, fd, &err) == OK) return Loaded::ok;
-    // 0: a hardcopy or generic terminal (TERM=dumb); -1: no description at all.
-    return err == 0 ? Loaded::generic : Loaded::unknown;
+    return setupterm(nullptr, fd, &err) == OK;
 }
 
 std::string str(const char* name) {

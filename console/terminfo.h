@@ -6,10 +6,9 @@
 
 namespace tp::terminfo {
 
-enum class Loaded { ok, generic, unknown };
-
-// Reads the description for the terminal on `fd`.
-Loaded load(int fd);
+// Reads the description for the terminal on `fd`; false when $TERM names no terminal
+// the database knows (or there is no database).
+bool load(int fd);
 std::string str(const char* name);
 int num(const char* name);  // -1 when absent
 bool flag(const char* name);

@@ -843,11 +843,14 @@ def scenario_small_window_exit(suite):
 
 
 def scenario_dumb_terminal(suite):
-    """A terminal without cursor addressing is refused at once, with a message."""
-    g = suite.game("dumb")
-    g.env = "TERM=dumb"
-    g.start()
-    expect_stopped(g, "with TERM=dumb", "TERM=dumb", "non sa posizionare il cursore")
+    """A terminal without cursor addressing, and one the terminfo database does not
+    know, are refused at once, each with its own message."""
+    for term, texts in (("dumb", ("TERM=dumb", "non sa posizionare il cursore")),
+                        ("no-such-terminal", ("terminale sconosciuto (TERM)",))):
+        g = suite.game("term-" + term)
+        g.env = "TERM=" + term
+        g.start()
+        expect_stopped(g, "with TERM=" + term, *texts)
 
 
 def scenario_ctrl_c(suite):
