@@ -329,7 +329,9 @@ Terminal::Terminal(bool want_mouse) {
 
     if (!terminfo::load(1)) {
         default_signals();
-        throw std::runtime_error("terminale sconosciuto (TERM)");
+        const char* term = std::getenv("TERM");
+        throw std::runtime_error(std::string("terminale sconosciuto (TERM=") + (term ? term : "") +
+                                 ")");
     }
     if (terminfo::str("cup").empty()) {
         // A terminal that cannot place the cursor (TERM=dumb) could not show a single screen.

@@ -3,26 +3,44 @@
 
 #include <langinfo.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "console/console.h"
 #include "console/exit.h"
 #include "console/glyphs.h"
 #include "console/real_backend.h"
+#include "console/terminal.h"
 #include "game/main_loop.h"
 #include "screens/selez.h"
 #include "state/stato.h"
 
 namespace {
 
-// The commit the build was made from (set by the build).
+// The commit the build was made from, set by the build; empty where it was built
+// from a source tarball.
 constexpr const char* kBuild = TP_BUILD_VERSION;
+
+std::string version() {
+    std::string v = "tramaparole 4.1\n";
+    if (*kBuild) v += std::string("build ") + kBuild + "\n";
+    return v;
+}
+
+// An argument as typed, its control bytes as "?": it goes to the player's terminal.
+std::string visible(std::string arg) {
+    for (char& c : arg) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+    }
+    return arg;
+}
 
 const char* const kUsage =
     "Uso: tramaparole [OPZIONE]\n"
@@ -69,22 +87,25 @@ private:
     tp::DiskFiles files_;
 };
 
-// Code page 437 text in the player's character set (UTF-8, else ISO 8859-1).
+// The table's text as the screen shows it in the player's locale: its own characters
+// where it has them, plain ASCII where not, a glyph for every control byte.
 std::string for_locale(const std::string& text) {
     const char* cs = nl_langinfo(CODESET);
     bool utf8 = cs && (std::strcmp(cs, "UTF-8") == 0 || std::strcmp(cs, "utf8") == 0);
+    static const tp::GlyphTable glyphs = tp::locale_glyphs(utf8, "");
     std::string out;
-    for (char c : text) {
-        char32_t u = tp::cp437_to_unicode(static_cast<uint8_t>(c));
-        if (static_cast<unsigned char>(c) < 128) {
-            out += c;
-        } else if (utf8) {
-            out += tp::utf8(u);
-        } else {
-            out += u < 256 ? static_cast<char>(u) : '?';
-        }
-    }
+    for (char c : text) out += glyphs[static_cast<uint8_t>(c)].bytes;
     return out;
+}
+
+// Standard output once written: a write that failed (a full disk, a closed
+// terminal) is an error, as it is for every other file.
+int close_stdout(int status) {
+    if (std::fclose(stdout) != 0) {
+        std::fprintf(stderr, "tramaparole: errore di scrittura: %s\n", std::strerror(errno));
+        return status == 0 ? 1 : status;
+    }
+    return status;
 }
 
 // The two top-ten tables of the game folder as the game shows them, as text.
@@ -102,15 +123,14 @@ int print_scores() {
             if (!out.empty()) out += "\n";
             out += "Primi dieci posti " + con.screen().row_text(24).substr(28, 25) + "\n";
             for (int row = 5; row <= 14; ++row) {
-                std::string line = con.screen().row_text(row).substr(16, 47);
-                out += for_locale(line) + "\n";
+                out += for_locale(con.screen().row_text(row).substr(16, 47)) + "\n";
             }
         }
     } catch (const tp::ProgramExit& e) {
         return leave("tramaparole: ", e.message, e.status);
     }
-    std::fputs(out.c_str(), stdout);
-    return 0;
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    return close_stdout(0);
 }
 
 int play(bool mouse) {
@@ -135,27 +155,46 @@ int play(bool mouse) {
     return 0;
 }
 
+enum class Action { play, help, version, scores };
+
+// What an argument asks for; std::nullopt for one that is not an option of ours.
+std::optional<Action> action_of(const std::string& a) {
+    if (a == "-h" || a == "--help") return Action::help;
+    if (a == "-V" || a == "--version") return Action::version;
+    if (a == "-s" || a == "--scores") return Action::scores;
+    if (a == "--no-mouse") return Action::play;  // play, without the mouse
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Every argument is checked before any is acted on; the first of -h, -V and -s
+    // is the one done.
     bool mouse = true;
+    Action action = Action::play;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "-h" || a == "--help") {
+        std::optional<Action> what = action_of(a);
+        if (!what) {
+            std::fprintf(stderr, "tramaparole: opzione sconosciuta: %s\n\n%s", visible(a).c_str(),
+                         kUsage);
+            return 2;
+        }
+        if (*what == Action::play) mouse = false;
+        if (action == Action::play) action = *what;
+    }
+    switch (action) {
+        case Action::help:
             std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (a == "-V" || a == "--version") {
-            std::printf("tramaparole 4.1\nbuild %s\n", kBuild);
-            return 0;
-        }
-        if (a == "-s" || a == "--scores") return print_scores();
-        if (a == "--no-mouse") {
-            mouse = false;
-            continue;
-        }
-        std::fprintf(stderr, "tramaparole: opzione sconosciuta: %s\n\n%s", a.c_str(), kUsage);
-        return 2;
+            return close_stdout(0);
+        case Action::version:
+            std::fputs(version().c_str(), stdout);
+            return close_stdout(0);
+        case Action::scores:
+            return print_scores();
+        case Action::play:
+            break;
     }
     return play(mouse);
 }

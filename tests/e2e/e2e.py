@@ -846,7 +846,7 @@ def scenario_dumb_terminal(suite):
     """A terminal without cursor addressing, and one the terminfo database does not
     know, are refused at once, each with its own message."""
     for term, texts in (("dumb", ("TERM=dumb", "non sa posizionare il cursore")),
-                        ("no-such-terminal", ("terminale sconosciuto (TERM)",))):
+                        ("no-such-terminal", ("terminale sconosciuto (TERM=no-such-terminal)",))):
         g = suite.game("term-" + term)
         g.env = "TERM=" + term
         g.start()
