@@ -1,6 +1,7 @@
 // Installing into a temporary prefix: the launcher prepares the player's game folder
 // from the delivered files and starts the game in it with its own arguments.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -51,17 +52,20 @@ protected:
     }
     void TearDown() override { fs::remove_all(root); }
 
-    // Runs the launcher from / with HOME, XDG_DATA_HOME and arguments as given ("-" unsets).
+    // Runs the launcher from an empty folder of its own with HOME, XDG_DATA_HOME and
+    // arguments as given ("-" unsets). Whatever it waits on is ended after a minute.
     int launch(const std::string& home_var, const std::string& xdg, const std::string& args = "") {
-        std::string env =
-            "cd / && env -u HOME -u XDG_DATA_HOME TP_PROBE='" + (root / "probe").string() + "'";
+        fs::create_directories(cwd());
+        std::string env = "cd '" + cwd().string() + "' && env -u HOME -u XDG_DATA_HOME TP_PROBE='" +
+                          (root / "probe").string() + "'";
         if (home_var != "-") env += " HOME='" + home_var + "'";
         if (xdg != "-") env += " XDG_DATA_HOME='" + xdg + "'";
         fs::remove(root / "probe");
-        int st = sh(env + " '" + launcher.string() + "' " + args + " 2>'" +
-                    (root / "stderr").string() + "'");
+        int st = sh(env + " timeout 60 '" + launcher.string() + "' " + args + " 2>'" +
+                    (root / "stderr").string() + "' </dev/null");
         return WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     }
+    fs::path cwd() const { return root / "cwd"; }
     std::string probe() { return slurp(root / "probe"); }
 
     fs::path root, prefix, launcher, game, installed, home, folder;
@@ -90,24 +94,47 @@ TEST_F(Install, LauncherStartsTheGameInThePlayersFolderWithItsArguments) {
     EXPECT_TRUE(fs::exists(xdg / "tramaparole/colori.col"));
 }
 
-TEST_F(Install, ARelativeXdgDataHomeIsIgnored) {
-    ASSERT_EQ(launch(home.string(), "rel/data"), 0);
-    EXPECT_EQ(probe(), folder.string() + "\n");
-    EXPECT_FALSE(fs::exists("/rel"));
-}
-
-TEST_F(Install, WithoutHomeTheLauncherSaysSoUnlessXdgDataHomeIsAbsolute) {
-    EXPECT_EQ(launch("-", "-"), 1);
-    EXPECT_NE(slurp(root / "stderr").find("HOME is not set"), std::string::npos)
-        << slurp(root / "stderr");
-    EXPECT_FALSE(fs::exists(root / "probe"));
-    EXPECT_FALSE(fs::exists("/.local/share/tramaparole"));
-    EXPECT_EQ(launch("", "relative"), 1);
-    EXPECT_FALSE(fs::exists(root / "probe"));
-
-    fs::path xdg = root / "xdg";
-    ASSERT_EQ(launch("-", xdg.string()), 0);
-    EXPECT_EQ(probe(), (xdg / "tramaparole").string() + "\n");
+// The folder is XDG_DATA_HOME's where that is absolute, else HOME's where that is;
+// otherwise there is none, the launcher says so and the game does not start. A
+// relative path never makes a folder where the launcher was started.
+TEST_F(Install, TheGameFolderComesOnlyFromAbsolutePaths) {
+    const std::string xdg = (root / "xdg").string();
+    struct Case {
+        std::string home, xdg;
+        std::string folder;  // "": none, the launcher stops
+    } cases[] = {
+        {home.string(), "-", folder.string()},
+        {home.string(), "", folder.string()},
+        {home.string(), "rel/data", folder.string()},
+        {home.string(), xdg, xdg + "/tramaparole"},
+        {"-", xdg, xdg + "/tramaparole"},
+        {"rel/home", xdg, xdg + "/tramaparole"},
+        {"-", "-", ""},
+        {"", "relative", ""},
+        {"rel/home", "-", ""},
+        {"rel/home", "", ""},
+        {".", "rel/data", ""},
+    };
+    for (const Case& c : cases) {
+        std::string what = "HOME=" + c.home + " XDG_DATA_HOME=" + c.xdg;
+        int status = launch(c.home, c.xdg);
+        if (c.folder.empty()) {
+            EXPECT_EQ(status, 1) << what;
+            EXPECT_FALSE(fs::exists(root / "probe")) << what;
+            EXPECT_EQ(slurp(root / "stderr"),
+                      "tramaparole: nessuna cartella per le partite: HOME manca o non indica un"
+                      " percorso assoluto; impostare HOME, o XDG_DATA_HOME, a un percorso"
+                      " assoluto\n")
+                << what;
+        } else {
+            EXPECT_EQ(status, 0) << what << ": " << slurp(root / "stderr");
+            EXPECT_EQ(probe(), c.folder + "\n") << what;
+            EXPECT_TRUE(fs::exists(c.folder + "/colori.col")) << what;
+        }
+        EXPECT_TRUE(fs::is_empty(cwd())) << what;
+        fs::remove_all(root / "xdg");
+        fs::remove_all(home);
+    }
 }
 
 // A later release: new word lists and settings are installed over the old ones. Lists
@@ -135,6 +162,66 @@ TEST_F(Install, AnUpgradeRenewsOnlyTheWordListsStillAsDelivered) {
     EXPECT_EQ(slurp(folder / "tempo.max"), "the player's records\r\n");
     for (const auto& f : fs::directory_iterator(folder)) {
         EXPECT_NE(f.path().filename().string()[0], '.') << "left behind: " << f.path();
+    }
+}
+
+// What is not a plain file in the folder is the game's to refuse, with its message:
+// the launcher waits on none of it and replaces none of it.
+TEST_F(Install, WhatIsNotAPlainFileIsLeftToTheGame) {
+    ASSERT_EQ(launch(home.string(), ""), 0);
+    for (const char* name : {"parole.dt", "parole2.dt", "parole3.dt", "colori.col"}) {
+        spit(installed / name, std::string("next release: ") + name + "\r\n");
+        fs::remove(folder / name);
+    }
+    ASSERT_EQ(::mkfifo((folder / "parole.dt").c_str(), 0600), 0);
+    fs::create_symlink("/dev/zero", folder / "parole2.dt");
+    fs::create_symlink("gone/parole3.dt", folder / "parole3.dt");
+    fs::create_symlink("nowhere", folder / "colori.col");
+
+    ASSERT_EQ(launch(home.string(), ""), 0) << slurp(root / "stderr");
+    EXPECT_EQ(probe(), folder.string() + "\n");
+    EXPECT_EQ(slurp(root / "stderr"), "");
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "parole.dt")));
+    EXPECT_EQ(fs::read_symlink(folder / "parole2.dt"), "/dev/zero");
+    EXPECT_EQ(fs::read_symlink(folder / "parole3.dt"), "gone/parole3.dt");
+    EXPECT_EQ(fs::read_symlink(folder / "colori.col"), "nowhere");
+}
+
+// A list still as delivered is renewed where it is: through the player's link to it,
+// with the mode (and, for root, the owner) it had.
+TEST_F(Install, ARenewedListKeepsItsLinkItsModeAndItsOwner) {
+    ASSERT_EQ(launch(home.string(), ""), 0);
+    fs::path lists = root / "lists";
+    fs::create_directories(lists);
+    fs::rename(folder / "parole.dt", lists / "parole.dt");
+    fs::create_symlink("../../../../lists/parole.dt", folder / "parole.dt");
+    fs::permissions(lists / "parole.dt", fs::perms(0640));
+    fs::permissions(folder / "parole3.dt", fs::perms(0600));
+    const bool root_user = ::geteuid() == 0;
+    if (root_user) {
+        ASSERT_EQ(::chown((lists / "parole.dt").c_str(), 12345, 23456), 0);
+    }
+    for (const char* name : {"parole.dt", "parole3.dt"}) {
+        spit(installed / name, std::string("next release: ") + name + "\r\n");
+    }
+
+    ASSERT_EQ(launch(home.string(), ""), 0);
+    EXPECT_EQ(slurp(root / "stderr"), "");
+    EXPECT_EQ(fs::read_symlink(folder / "parole.dt"), "../../../../lists/parole.dt");
+    EXPECT_EQ(slurp(lists / "parole.dt"), "next release: parole.dt\r\n");
+    EXPECT_EQ(fs::status(lists / "parole.dt").permissions(), fs::perms(0640));
+    EXPECT_EQ(slurp(folder / "parole3.dt"), "next release: parole3.dt\r\n");
+    EXPECT_EQ(fs::status(folder / "parole3.dt").permissions(), fs::perms(0600));
+    if (root_user) {
+        struct stat st {};
+        ASSERT_EQ(::stat((lists / "parole.dt").c_str(), &st), 0);
+        EXPECT_EQ(st.st_uid, 12345U);
+        EXPECT_EQ(st.st_gid, 23456U);
+    }
+    for (const fs::path& d : {folder, lists}) {
+        for (const auto& f : fs::directory_iterator(d)) {
+            EXPECT_NE(f.path().filename().string()[0], '.') << "left behind: " << f.path();
+        }
     }
 }
 
