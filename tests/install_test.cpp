@@ -26,6 +26,12 @@ void spit(const fs::path& p, const std::string& bytes) {
     std::ofstream(p, std::ios::binary) << bytes;
 }
 
+// The permission bits of a file (through links), or all ones when it is not there.
+unsigned mode(const fs::path& p) {
+    struct stat st {};
+    return ::stat(p.c_str(), &st) == 0 ? st.st_mode & 07777U : ~0U;
+}
+
 int sh(const std::string& cmd) { return std::system(cmd.c_str()); }
 
 const fs::path kData = TP_SOURCE_DIR "/data";
@@ -195,8 +201,8 @@ TEST_F(Install, ARenewedListKeepsItsLinkItsModeAndItsOwner) {
     fs::create_directories(lists);
     fs::rename(folder / "parole.dt", lists / "parole.dt");
     fs::create_symlink("../../../../lists/parole.dt", folder / "parole.dt");
-    fs::permissions(lists / "parole.dt", fs::perms(0640));
-    fs::permissions(folder / "parole3.dt", fs::perms(0600));
+    ASSERT_EQ(::chmod((lists / "parole.dt").c_str(), 0640), 0);
+    ASSERT_EQ(::chmod((folder / "parole3.dt").c_str(), 0600), 0);
     const bool root_user = ::geteuid() == 0;
     if (root_user) {
         ASSERT_EQ(::chown((lists / "parole.dt").c_str(), 12345, 23456), 0);
@@ -209,9 +215,9 @@ TEST_F(Install, ARenewedListKeepsItsLinkItsModeAndItsOwner) {
     EXPECT_EQ(slurp(root / "stderr"), "");
     EXPECT_EQ(fs::read_symlink(folder / "parole.dt"), "../../../../lists/parole.dt");
     EXPECT_EQ(slurp(lists / "parole.dt"), "next release: parole.dt\r\n");
-    EXPECT_EQ(fs::status(lists / "parole.dt").permissions(), fs::perms(0640));
+    EXPECT_EQ(mode(lists / "parole.dt"), 0640U);
     EXPECT_EQ(slurp(folder / "parole3.dt"), "next release: parole3.dt\r\n");
-    EXPECT_EQ(fs::status(folder / "parole3.dt").permissions(), fs::perms(0600));
+    EXPECT_EQ(mode(folder / "parole3.dt"), 0600U);
     if (root_user) {
         struct stat st {};
         ASSERT_EQ(::stat((lists / "parole.dt").c_str(), &st), 0);
