@@ -210,6 +210,8 @@ double Console::timer() {
     return std::floor(t * kTicksPerSecond) / kTicksPerSecond;
 }
 
+Micros Console::day_time() { return of_day(backend_.wall_clock()); }
+
 std::string Console::time_of_day() {
     int t = static_cast<int>(of_day(backend_.wall_clock()) / 1_s);
     char buf[32];
