@@ -547,7 +547,7 @@ void expect_protection_kept(Owner writer) {
         int want;  // of write_as
     } cases[] = {
         {0444, false, 1}, {0400, false, 1}, {0444, true, 1},  {0440, true, 1},
-        {0644, false, 0}, {0644, true, 0},  {0200, false, 0},
+        {0644, false, 0}, {0644, true, 0},  {0600, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("user " + std::to_string(writer.uid) + " mode " + std::to_string(c.mode) +
