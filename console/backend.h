@@ -21,18 +21,24 @@ public:
     struct Info {
         bool regular = false;  // a regular file, not a directory, FIFO or device
         unsigned mode = 0;     // permission bits
+        // The player may change it: a write bit is set (also for root, whom the
+        // system lets write anything) and the system allows it.
+        bool writable = true;
+        long owner = -1;  // user and group ids; -1 where the files have none
+        long group = -1;
     };
     // What is at `path`, through its symbolic links.
     virtual int info(const std::string& path, Info& info) = 0;
     // The text of the symbolic link `path`; EINVAL when there is none (nothing there, no
     // link, or out of reach).
     virtual int read_link(const std::string& path, std::string& link) = 0;
-    // The first `max` bytes of the regular file `path`, without waiting on a FIFO or
-    // device in its place (an error instead).
+    // The bytes of the regular file `path`, without waiting on a FIFO or device in its
+    // place (an error instead); EFBIG when it holds more than `max` of them.
     virtual int read(const std::string& path, std::size_t max, std::string& data) = 0;
     // A new file named after `path`, its run of X's before the last `suffix` characters
-    // made unique (mkstemps), with `mode`; `handle` is the open file.
-    virtual int create(std::string& path, std::size_t suffix, unsigned mode, int& handle) = 0;
+    // made unique (mkstemps), with the mode of `like` and, where `like` has them, its
+    // owner and group (EPERM when they cannot be given); `handle` is the open file.
+    virtual int create(std::string& path, std::size_t suffix, const Info& like, int& handle) = 0;
     virtual int write(int handle, const std::string& bytes) = 0;  // all of them
     virtual int sync(int handle) = 0;                             // to the disk
     virtual int close(int handle) = 0;

@@ -15,7 +15,7 @@ namespace tp {
 
 namespace {
 
-// Files larger than this are read only this far; a game file is a few kilobytes.
+// A game file is a few kilobytes: a larger one is refused, not read in part.
 constexpr size_t kMaxFileBytes = 1 << 20;
 
 uint64_t splitmix(uint64_t& x) {
@@ -210,6 +210,8 @@ double Console::timer() {
     return std::floor(t * kTicksPerSecond) / kTicksPerSecond;
 }
 
+Micros Console::day_time() { return of_day(backend_.wall_clock()); }
+
 std::string Console::time_of_day() {
     int t = static_cast<int>(of_day(backend_.wall_clock()) / 1_s);
     char buf[32];
@@ -251,7 +253,9 @@ void Console::open_input(const std::string& name) {
     if (bad_name(name)) file_error("Bad file name", name);
     std::string data;
     const int err = backend_.files().read(path(name), kMaxFileBytes, data);
-    if (err) file_error(err == ENOENT ? "File not found" : "Path/File access error", name);
+    if (err == ENOENT) file_error("File not found", name);
+    if (err == EFBIG) file_error("File too long", name);
+    if (err) file_error("Path/File access error", name);
     file_ = std::make_unique<OpenFile>();
     file_->name = name;
     file_->reader = ItemReader(std::move(data));
@@ -274,10 +278,12 @@ int16_t Console::input_int() {
 void Console::open_output(const std::string& name) {
     file_.reset();
     if (bad_name(name)) file_error("Bad file name", name);
-    // Only a regular file is replaced; a directory, FIFO or device in its place stops.
+    // Only a regular file the player may write is replaced; a write-protected one, or
+    // a directory, FIFO or device in its place, stops.
     const std::string target = write_target(backend_.files(), path(name));
     Files::Info info;
-    if (target.empty() || (backend_.files().info(target, info) == 0 && !info.regular)) {
+    if (target.empty() ||
+        (backend_.files().info(target, info) == 0 && (!info.regular || !info.writable))) {
         file_error("Path/File access error", name);
     }
     file_ = std::make_unique<OpenFile>();
@@ -296,8 +302,8 @@ void Console::write_record(const std::vector<Item>& items) {
 
 // The new file is written beside the old one, synced, and renamed over it, so a
 // crash or a full disk leaves either the old file or the new one, never a mix. It
-// keeps the old file's mode; through a symbolic link it replaces the link's target,
-// in the target's folder, and the link stays.
+// keeps the old file's mode, owner and group; through a symbolic link it replaces the
+// link's target, in the target's folder, and the link stays.
 void Console::close_file() {
     if (!file_) return;
     std::unique_ptr<OpenFile> f = std::move(file_);
@@ -305,16 +311,16 @@ void Console::close_file() {
     Files& files = backend_.files();
     const std::string target = write_target(files, path(f->name));
     if (target.empty()) file_error("Path/File access error", f->name);
-    Files::Info info;
-    unsigned mode = files.new_file_mode();
-    if (files.info(target, info) == 0) {
-        if (!info.regular) file_error("Path/File access error", f->name);
-        mode = info.mode;
+    Files::Info like;
+    like.mode = files.new_file_mode();
+    if (Files::Info info; files.info(target, info) == 0) {
+        if (!info.regular || !info.writable) file_error("Path/File access error", f->name);
+        like = info;
     }
     const std::string dir = dir_of(target);
     std::string twin = dir + "/" + twin_template(base_of(target));
     int handle = -1;
-    int err = files.create(twin, kTwinSuffix.size(), mode, handle);
+    int err = files.create(twin, kTwinSuffix.size(), like, handle);
     if (err) file_error(err == ENOSPC ? "Disk full" : "Path/File access error", f->name);
     err = files.write(handle, f->out);
     if (!err) err = files.sync(handle);

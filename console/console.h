@@ -76,6 +76,7 @@ public:
     // Clock and random numbers.
     double timer();             // seconds since midnight, tick resolution
     std::string time_of_day();  // "hh:mm:ss"
+    Micros day_time();          // the time since midnight, to the microsecond
     void randomize(double seed);
     double rnd();  // 0 <= r < 1
 

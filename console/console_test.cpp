@@ -1,8 +1,10 @@
 #include "console/console.h"
 
 #include <dirent.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -423,6 +425,184 @@ TEST(Files, DiskFullOnARealDiskKeepsTheOldFile) {
     con.close_file();
     std::system(("umount " + dir).c_str());
     ::rmdir(tmpl);
+}
+
+}  // namespace
+}  // namespace tp
+
+namespace tp {
+namespace {
+
+// A file over the reader's limit of 1 MB is refused whole, naming it, on the disk and
+// in memory; one at the limit is read.
+TEST(Files, FileOverTheLimitIsTooLong) {
+    constexpr size_t kLimit = 1 << 20;
+    const std::string tail = "\",\"CASA\"\r\n";
+    struct Case {
+        size_t size;  // of the whole file: one long text, then CASA
+        const char* message;
+    } cases[] = {
+        {kLimit, nullptr},
+        {kLimit + 1, "File too long: parole.dt"},
+        {3 * kLimit, "File too long: parole.dt"},
+    };
+    for (const Case& c : cases) {
+        for (bool disk : {false, true}) {
+            SCOPED_TRACE(std::to_string(c.size) + (disk ? " on the disk" : " in memory"));
+            std::unique_ptr<TestWorld> w =
+                disk ? std::make_unique<TestWorld>(on_disk) : std::make_unique<TestWorld>();
+            const std::string text(c.size - 1 - tail.size(), 'A');
+            w->put_file("parole.dt", "\"" + text + tail);
+            w->keys("x");
+            try {
+                w->con.open_input("parole.dt");
+                EXPECT_TRUE(w->con.input_text() == text);  // a megabyte: not printed
+                EXPECT_EQ(w->con.input_text(), "CASA");
+                w->con.close_file();
+                EXPECT_EQ(c.message, nullptr);
+            } catch (const ProgramExit& e) {
+                ASSERT_NE(c.message, nullptr) << e.message;
+                EXPECT_EQ(e.message, c.message);
+                EXPECT_TRUE(ScreenHas(w->con.screen(), 1, 1, c.message));
+            }
+        }
+    }
+}
+
+// What a write of tempo.max in `game` did, run by the user `uid` (a child process that
+// takes that user's identity when it is not this one's): 0 written, 1 stopped with the
+// access error, 2 stopped otherwise, 3 could not become the user.
+int write_as(uid_t uid, gid_t gid, const std::string& game) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (uid != ::geteuid() &&
+            (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)) {
+            ::_exit(3);
+        }
+        FakeBackend b;
+        b.use_disk();
+        Console con(b, game);
+        b.add_keys(0_s, "x");
+        int status = 0;
+        try {
+            write_file(con, "tempo.max", "new");
+        } catch (const ProgramExit& e) {
+            status = e.message == "Path/File access error: tempo.max" ? 1 : 2;
+        }
+        ::_exit(status);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+struct Owner {
+    uid_t uid;
+    gid_t gid;
+};
+constexpr Owner kNobody{65534, 65534};
+
+// The file's owner and group, and its bytes.
+Owner owner_of(const std::string& path) {
+    struct stat st {};
+    ::stat(path.c_str(), &st);
+    return {st.st_uid, st.st_gid};
+}
+
+std::string bytes_of(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A game folder and, beside it, a folder for the targets of links: both the writer's.
+struct Folders {
+    TestWorld w{on_disk};
+    std::string game = w.dir() + "/game", elsewhere = w.dir() + "/elsewhere";
+    explicit Folders(Owner writer) {
+        ::mkdir(game.c_str(), 0755);
+        ::mkdir(elsewhere.c_str(), 0755);
+        for (const std::string& d : {w.dir(), game, elsewhere}) {
+            EXPECT_EQ(::chown(d.c_str(), writer.uid, writer.gid), 0);
+        }
+    }
+    // The file that a write of tempo.max replaces: itself, or a link's target.
+    std::string put(bool through_link, const std::string& bytes, mode_t mode, Owner owner) {
+        std::string target = (through_link ? elsewhere : game) + "/" + "tempo.max";
+        { std::ofstream(target, std::ios::binary) << bytes; }
+        EXPECT_EQ(::chown(target.c_str(), owner.uid, owner.gid), 0);
+        EXPECT_EQ(::chmod(target.c_str(), mode), 0);
+        if (through_link) {
+            EXPECT_EQ(::symlink("../elsewhere/tempo.max", (game + "/tempo.max").c_str()), 0);
+        }
+        return target;
+    }
+};
+
+// A write-protected file, or one a link leads to, is kept: the write by `writer` stops
+// with the access error as a failing write does; a file with a write bit is replaced.
+void expect_protection_kept(Owner writer) {
+    struct Case {
+        mode_t mode;
+        bool through_link;
+        int want;  // of write_as
+    } cases[] = {
+        {0444, false, 1}, {0400, false, 1}, {0444, true, 1},  {0440, true, 1},
+        {0644, false, 0}, {0644, true, 0},  {0600, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("user " + std::to_string(writer.uid) + " mode " + std::to_string(c.mode) +
+                     (c.through_link ? " through a link" : ""));
+        Folders f(writer);
+        const std::string target = f.put(c.through_link, "old", c.mode, writer);
+        EXPECT_EQ(write_as(writer.uid, writer.gid, f.game), c.want);
+        EXPECT_EQ(bytes_of(target), c.want == 0 ? "\"new\"\r\n" : "old");
+        EXPECT_EQ(mode_of(target), c.mode);
+        EXPECT_EQ(entries(f.game), std::vector<std::string>{"tempo.max"});
+        EXPECT_EQ(entries(f.elsewhere).size(), c.through_link ? 1U : 0U);
+    }
+}
+
+// The player: the system would let the folder's owner replace the file.
+TEST(Files, WriteProtectedFileIsKept) {
+    expect_protection_kept(::geteuid() == 0 ? kNobody : Owner{::geteuid(), ::getegid()});
+}
+
+// Root, whom the system lets write any file, keeps the protection too.
+TEST(Files, WriteProtectedFileIsKeptAlsoByRoot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root";
+    expect_protection_kept({0, 0});
+}
+
+// A write keeps the replaced file's owner and group: root writing another user's file
+// (through a link or not) leaves it theirs; a user who cannot give the file its owner
+// back is refused, and the file is kept.
+TEST(Files, WriteKeepsTheOwnerAndGroupOrStops) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as others";
+    const Owner root{0, 0};
+    struct Case {
+        Owner writer, file;
+        bool through_link;
+        int want;  // of write_as
+    } cases[] = {
+        {root, kNobody, true, 0},        {root, kNobody, false, 0}, {root, {0, 65534}, true, 0},
+        {root, {65534, 0}, false, 0},    {kNobody, root, false, 1}, {kNobody, root, true, 1},
+        {kNobody, {65534, 0}, false, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("user " + std::to_string(c.writer.uid) + " file " +
+                     std::to_string(c.file.uid) + ":" + std::to_string(c.file.gid) +
+                     (c.through_link ? " through a link" : ""));
+        Folders f(c.writer);
+        const std::string target = f.put(c.through_link, "old", 0666, c.file);
+        EXPECT_EQ(write_as(c.writer.uid, c.writer.gid, f.game), c.want);
+        EXPECT_EQ(bytes_of(target), c.want == 0 ? "\"new\"\r\n" : "old");
+        const Owner now = owner_of(target);
+        EXPECT_EQ(now.uid, c.file.uid);
+        EXPECT_EQ(now.gid, c.file.gid);
+        EXPECT_EQ(mode_of(target), 0666U);
+        EXPECT_EQ(entries(f.game), std::vector<std::string>{"tempo.max"});
+        EXPECT_EQ(entries(f.elsewhere).size(), c.through_link ? 1U : 0U);
+    }
 }
 
 }  // namespace

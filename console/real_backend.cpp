@@ -39,6 +39,21 @@ void to_screen(MouseEvent& e, int row_offset, int col_offset) {
     for (auto& [r, c] : e.path) place(r, c);
 }
 
+// Gives the open file `fd` the owner and group of `like` where they differ from its
+// own. Root writing another player's file keeps it theirs; anyone else may only give
+// a group of their own, and is refused (EPERM) the rest.
+int give_owner(int fd, const Files::Info& like) {
+    struct stat st {};
+    if (like.owner < 0 && like.group < 0) return 0;
+    if (::fstat(fd, &st) != 0) return errno;
+    const bool owner = like.owner >= 0 && static_cast<long>(st.st_uid) != like.owner;
+    const bool group = like.group >= 0 && static_cast<long>(st.st_gid) != like.group;
+    if (!owner && !group) return 0;
+    const auto uid = owner ? static_cast<uid_t>(like.owner) : static_cast<uid_t>(-1);
+    const auto gid = group ? static_cast<gid_t>(like.group) : static_cast<gid_t>(-1);
+    return ::fchown(fd, uid, gid) != 0 ? errno : 0;
+}
+
 }  // namespace
 
 RealBackend::RealBackend(bool mouse)
@@ -230,6 +245,11 @@ int DiskFiles::info(const std::string& path, Info& info) {
     if (::stat(path.c_str(), &st) != 0) return errno;
     info.regular = S_ISREG(st.st_mode);
     info.mode = st.st_mode & 07777;
+    // The write bits count for root too: a file the player protected stays so.
+    info.writable =
+        (st.st_mode & 0222) != 0 && ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+    info.owner = static_cast<long>(st.st_uid);
+    info.group = static_cast<long>(st.st_gid);
     return 0;
 }
 
@@ -254,7 +274,7 @@ int DiskFiles::read(const std::string& path, std::size_t max, std::string& data)
     int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
     data.clear();
     char buf[8192];
-    while (!err && data.size() < max) {
+    while (!err && data.size() <= max) {
         ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) err = errno;
@@ -262,16 +282,24 @@ int DiskFiles::read(const std::string& path, std::size_t max, std::string& data)
         data.append(buf, static_cast<size_t>(n));
     }
     ::close(fd);
-    if (data.size() > max) data.resize(max);
+    if (!err && data.size() > max) err = EFBIG;
+    if (err) data.clear();
     return err;
 }
 
-int DiskFiles::create(std::string& path, std::size_t suffix, unsigned mode, int& handle) {
+int DiskFiles::create(std::string& path, std::size_t suffix, const Info& like, int& handle) {
     std::vector<char> name(path.begin(), path.end());
     name.push_back('\0');
     int fd = ::mkostemps(name.data(), static_cast<int>(suffix), O_CLOEXEC);
     if (fd < 0) return errno;
-    ::fchmod(fd, static_cast<mode_t>(mode));
+    // The owner first: a change of owner clears the set-id bits that the mode gives.
+    int err = give_owner(fd, like);
+    if (!err && ::fchmod(fd, static_cast<mode_t>(like.mode)) != 0) err = errno;
+    if (err) {
+        ::close(fd);
+        ::unlink(name.data());
+        return err;
+    }
     path = name.data();
     handle = fd;
     return 0;

@@ -67,6 +67,7 @@ int MemoryFiles::info(const std::string& path, Info& info) {
     if (it == files_.end()) return ENOENT;
     info.regular = true;
     info.mode = it->second.second;
+    info.writable = (info.mode & 0222) != 0;
     return 0;
 }
 
@@ -76,11 +77,12 @@ int MemoryFiles::read(const std::string& path, std::size_t max, std::string& dat
     auto it = files_.find(path);
     if (it == files_.end()) return ENOENT;
     if (const int error = failure(path, FileStep::read)) return error;
-    data = it->second.first.substr(0, max);
+    if (it->second.first.size() > max) return EFBIG;
+    data = it->second.first;
     return 0;
 }
 
-int MemoryFiles::create(std::string& path, std::size_t suffix, unsigned mode, int& handle) {
+int MemoryFiles::create(std::string& path, std::size_t suffix, const Info& like, int& handle) {
     if (const int error = failure(path, FileStep::create)) return error;
     const size_t end = path.size() - suffix;
     size_t start = end;
@@ -94,7 +96,7 @@ int MemoryFiles::create(std::string& path, std::size_t suffix, unsigned mode, in
         }
     } while (files_.contains(made));
     path = made;
-    files_[path] = {"", mode};
+    files_[path] = {"", like.mode};
     handle = next_handle_++;
     open_[handle] = path;
     return 0;

@@ -21,9 +21,9 @@ void start_clock(Partita& g) {
     Console& con = g.con;
     g.inizio = con.now();
     g.pausa = Micros();
-    // The seconds change in step with the time of day.
-    double t = con.timer();
-    g.fase = Micros(std::llround((t - std::floor(t)) * 1e6));
+    // The seconds change in step with those of the time of day, not with its ticks:
+    // a tick can fall just before the second the start sequence reads.
+    g.fase = con.day_time() % 1_s;
     g.min0 = g.s.MIN;
 }
 

@@ -65,6 +65,31 @@ TEST(GameClock, FirstPassShows58Or57) {
     }
 }
 
+// The clock's seconds turn when those of the time of day do, wherever in its second
+// the clock starts: also just after the second begins, before its first tick, where
+// the ticks still count the second before.
+TEST(GameClock, SecondsTurnWithTheTimeOfDay) {
+    PlayWorld ref;
+    ref.ready();
+    const Micros lead = ref.g.inizio;  // the start sequence up to the clock's start
+    for (Micros frac : {0_us, 10_ms, 44_ms, 45_ms, 500_ms, 800_ms}) {
+        SCOPED_TRACE(frac.count());
+        PlayWorld p;
+        // The clock starts at 10:00:06 and frac: a second with no tick at its start.
+        p.w.backend.advance(6_s + frac - lead);
+        p.start();
+        ASSERT_EQ(p.w.backend.wall_clock(), 10 * 3600_s + 6_s + frac + (p.t_loop - p.g.inizio));
+        for (int k = 1; k <= 70; k += 23) {
+            const Micros turn = p.g.inizio - frac + k * 1_s;  // the time of day's second turns
+            EXPECT_EQ(elapsed_seconds(p.g, turn) - elapsed_seconds(p.g, turn - 1_us), 1) << k;
+        }
+        p.key_at(100_ms, key::esc);
+        EXPECT_FALSE(p.run());
+        EXPECT_EQ(p.time_shown(), "10:58");
+        EXPECT_EQ(p.s.TEM, 102);
+    }
+}
+
 TEST(GameClock, NoMinuteIsMissedWhileTheLoopIsHeld) {
     // The save key's four seconds of silence across the first minute change.
     PlayWorld p;

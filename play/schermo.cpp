@@ -1,5 +1,4 @@
 // The play screen: title bar, puzzle panel, boxes, hints, record line, word list.
-#include <algorithm>
 #include <string>
 
 #include "console/console.h"
@@ -11,8 +10,7 @@ namespace tp {
 
 namespace {
 
-const std::string kH = "\xCD";    // double horizontal line
-constexpr int kLongestName = 21;  // the longest name the top-ten entry takes
+const std::string kH = "\xCD";  // double horizontal line
 
 // Screen place of entry k of the word list, under the heading of its length.
 void list_place(int k, int& row, int& col) {
@@ -102,24 +100,26 @@ void draw_record_line(Partita& g) {
         at(con, 25, 15, "- Nessuno -");
         return;
     }
-    // A hand-edited file may hold a name longer than any the game writes, or a long time:
-    // cut both as the top-ten table does, so the line ends before the box at column 40.
-    std::string name = left(g.PRIMO, kLongestName);
+    int n = len(g.PRIMO) + len(g.PRITEM);
     std::string t = g.PRITEM;
-    int n = len(name) + std::min(len(t), 4);
     if (len(t) == 4) {
         t = left(t, 2) + "," + right(t, 2);
-    } else if (len(t) >= 3) {
+    } else if (len(t) == 3) {
         t = left(t, 1) + "," + right(t, 2);
     }
     int shift = 0;
     if (n > 16) shift = 3;
     if (n > 18) shift = 6;
     if (n > 19) shift = 7;
+    const int col = 8 - shift;
+    // A name or time from a hand-edited file can be longer than any the game writes:
+    // the line stops at column 80, since a character past it would scroll the screen.
+    const int room = kCols + 1 - col;
+    const std::string head = left("- " + g.PRIMO + " - ", room);
     con.color(26, FO);
-    at(con, 25, 8 - shift, "- " + name + " - ");
+    at(con, 25, col, head);
     con.color(30, FO);
-    con.print(t + " " + "Minuti!");
+    con.print(left(t + " " + "Minuti!", room - len(head)));
 }
 
 void draw_hints(Partita& g) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "console/exit.h"
@@ -62,6 +63,10 @@ TEST(PlayScreen, RecordLineShifts) {
         {"ABCDEFGHIJKLMNOPQRSTU", "1234", 1, "- ABCDEFGHIJKLMNOPQRSTU - 12,34 Minuti!"},
         {"EVA", "345", 8, "- EVA - 3,45 Minuti!"},
         {"EVA", "59", 8, "- EVA - 59 Minuti!"},
+        // Five characters or more are shown as read.
+        {"EVA", "12345", 8, "- EVA - 12345 Minuti!"},
+        {"ABCDEFGHIJKLMNOPQRSTU", "12345", 1, "- ABCDEFGHIJKLMNOPQRSTU - 12345 Minuti!"},
+        {"ABCDEFGHIJKL", "0012345", 2, "- ABCDEFGHIJKL - 0012345 Minuti!"},
     };
     for (const Case& c : cases) {
         PlayWorld p;
@@ -76,20 +81,25 @@ TEST(PlayScreen, RecordLineShifts) {
     }
 }
 
-// A hand-edited records file: the name is cut to the longest one the game writes, a long
-// time to its first digit and last two; the line never reaches the box at column 40.
-TEST(PlayScreen, LongRecordNameOrTimeLeavesTheScreenWhole) {
+// A hand-edited records file: a name or time longer than the game writes is shown as
+// read, cut only at column 80, so nothing scrolls; the line covers the box's bottom edge
+// as far as it reaches.
+TEST(PlayScreen, LongRecordNameOrTimeIsCutAtColumn80) {
     const std::string name70 = repeat("N", 69) + "Z";
     const std::string time70 = "1" + repeat("0", 67) + "59";
     struct Case {
         std::string name, time;
         int col;
-        std::string shown;
+        std::string shown;  // to column 80 or to the end of the line
     } cases[] = {
-        {name70, "1234", 1, "- " + repeat("N", 21) + " - 12,34 Minuti!"},
-        {"EVA", time70, 8, "- EVA - 1,59 Minuti!"},
-        {name70, time70, 1, "- " + repeat("N", 21) + " - 1,59 Minuti!"},
-        {repeat("N", 22), "12345", 1, "- " + repeat("N", 21) + " - 1,45 Minuti!"},
+        {name70, "1234", 1, "- " + name70 + " - 12,34"},
+        {"EVA", time70, 1, "- EVA - " + time70 + " M"},
+        {name70, time70, 1, "- " + name70 + " - 1" + repeat("0", 4)},
+        {repeat("N", 22), "12345", 1, "- " + repeat("N", 22) + " - 12345 Minuti!"},
+        {repeat("N", 62), "1234", 1, "- " + repeat("N", 62) + " - 12,34 Minuti!"},
+        {repeat("N", 63), "1234", 1, "- " + repeat("N", 63) + " - 12,34 Minuti"},
+        {repeat("N", 78), "1234", 1, "- " + repeat("N", 78)},
+        {repeat("N", 79), "1234", 1, "- " + repeat("N", 78)},
     };
     PlayWorld plain;
     plain.w.put_file("tempo.max", records("EVA", "0345"));
@@ -101,10 +111,15 @@ TEST(PlayScreen, LongRecordNameOrTimeLeavesTheScreenWhole) {
         p.w.put_file("tempo.max", records(c.name, c.time, "0523"));
         build_play_screen(p.g);
         const Screen& sc = p.w.con.screen();
-        EXPECT_TRUE(ScreenHas(sc, 25, c.col, c.shown + repeat(" ", 40 - c.col - len(c.shown))));
-        // Everything else as with a short record: nothing scrolled, the box is whole.
+        EXPECT_TRUE(ScreenHas(sc, 25, c.col, c.shown));
+        const int end = c.col + len(c.shown);
+        ASSERT_LE(end, 81);
+        const std::string head = left("- " + c.name + " - ", len(c.shown));
+        EXPECT_TRUE(ScreenHas(sc, 25, c.col, head, 26, 1));
+        EXPECT_TRUE(ScreenHas(sc, 25, c.col + len(head), c.shown.substr(head.size()), 30, 1));
+        // Nothing scrolled: rows 1 to 24 as with a short record, row 25 beyond the line.
         for (int r = 1; r <= 25; ++r) {
-            for (int col = r == 25 ? 40 : 1; col <= 80; ++col) {
+            for (int col = r == 25 ? std::max(end, 40) : 1; col <= 80; ++col) {
                 ASSERT_TRUE(sc.at(r, col) == want.at(r, col)) << r << "," << col << "\n"
                                                               << sc.dump();
             }

@@ -166,17 +166,22 @@ TEST(WordReaders, MissingOrShortFilesStopTheProgram) {
         bool big;
         int items;  // -1: no file
         std::string message;
+        bool long_line = false;  // a first line of a megabyte, past the reader's limit
     } cases[] = {
         {true, 143, "Input past end of file: l.dt"},
         {false, 71, "Input past end of file: l.dt"},
         {true, 0, "Input past end of file: l.dt"},
         {false, -1, "File not found: l.dt"},
+        // A whole list behind the long line: the file is refused, not read in part.
+        {true, 144, "File too long: l.dt", true},
+        {false, 72, "File too long: l.dt", true},
     };
     for (const Case& c : cases) {
         TestWorld w;
         if (c.items >= 0) {
             Words words = valid_list(c.items, c.big ? 16 : 8);
-            w.put_file("l.dt", file_of(words, 8));
+            const std::string head = c.long_line ? std::string(1 << 20, 'A') + "\r\n" : "";
+            w.put_file("l.dt", head + file_of(words, 8));
         }
         Stato s;
         EXPECT_EQ(stop_message(w,
