@@ -17,6 +17,7 @@
 #include "console/real_backend.h"
 #include "game/main_loop.h"
 #include "screens/selez.h"
+#include "state/search_types.h"
 #include "state/stato.h"
 
 namespace {
@@ -95,9 +96,9 @@ int print_scores() {
     auto s = std::make_unique<tp::Stato>();
     std::string out;
     try {
-        for (int tipo : {1, 6}) {
-            s->TIPO2 = static_cast<int16_t>(tipo);
-            s->NOMSELEZ = tipo == 6 ? "tempo2.max" : "tempo.max";
+        for (const tp::RecordsFamily& f : tp::kFamilies) {
+            s->TIPO2 = static_cast<int16_t>(tp::first_type_of(f.family));
+            s->NOMSELEZ = f.records;
             tp::SELEZ(*s, con, 0, 1);
             if (!out.empty()) out += "\n";
             out += "Primi dieci posti " + con.screen().row_text(24).substr(28, 25) + "\n";

@@ -9,21 +9,19 @@
 #include "console/keys.h"
 #include "console/screen_assert.h"
 #include "console/test_world.h"
+#include "state/search_types.h"
 
 namespace tp {
 namespace {
-
-const char* const kLabels[] = {"Parole Italiane..", "Parole Inglesi...", "Parole Tedesche..",
-                               "Parole Spagnole..", "Parole Francesi..", "Numeri..........."};
 
 std::string tip(const std::string& digit) { return "\" " + digit + "\"\r\n"; }
 
 // Every label at its row: the chosen one 1 on 2, the others 15 on 0.
 void expect_list(const Screen& sc, int chosen) {
-    for (int t = 1; t <= 6; ++t) {
-        bool on = t == chosen;
-        EXPECT_TRUE(ScreenHas(sc, 3 + 2 * t, 33, kLabels[t - 1], on ? 1 : 15, on ? 2 : 0))
-            << "type " << t;
+    for (const SearchType& t : kSearchTypes) {
+        bool on = t.TIPO2 == chosen;
+        EXPECT_TRUE(ScreenHas(sc, t.row, 33, t.label, on ? 1 : 15, on ? 2 : 0))
+            << "type " << t.TIPO2;
     }
 }
 
