@@ -40,7 +40,7 @@ fi
 }
 
 # A source that no target compiles is checked with the flags of the tests, which see
-# every folder.
+# every folder; a header is read as a C++ header of its own.
 python3 - "$db/compile_commands.json" $files <<'EOF' || exit 2
 import json, os, sys
 path, files = sys.argv[1], sys.argv[2:]
@@ -50,8 +50,9 @@ model = next(e for e in db if e["file"].endswith("_test.cpp"))
 for f in files:
     full = os.path.realpath(f)
     if full not in known:
+        arg = "-x c++-header " + full if full.endswith(".h") else full
         db.append({"directory": model["directory"], "file": full,
-                   "command": model["command"].replace(model["file"], full)})
+                   "command": model["command"].replace(model["file"], arg)})
 json.dump(db, open(path, "w"), indent=1)
 EOF
 
