@@ -90,7 +90,6 @@ std::string for_locale(const std::string& text) {
 
 // The two top-ten tables of the game folder as the game shows them, as text.
 int print_scores() {
-    std::setlocale(LC_CTYPE, "");
     NoTerminal none;
     tp::Console con(none, ".");
     auto s = std::make_unique<tp::Stato>();
@@ -139,6 +138,9 @@ int play(bool mouse) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The player's locale says how characters reach the terminal and standard output, the
+    // only part of it the game takes: numbers keep their decimal point whatever it says.
+    std::setlocale(LC_CTYPE, "");
     bool mouse = true;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
