@@ -51,17 +51,19 @@ struct MoveCase {
 };
 
 TEST(Ricer, UpAndDownMoveTheChoiceAndClampWithoutTones) {
+    const int last = kTypeCount;
+    const std::string last_tip = std::to_string(last), before_last = std::to_string(last - 1);
     const MoveCase cases[] = {
-        {tip("6"), {key::down}, 6, 0},
+        {tip(last_tip), {key::down}, last, 0},
         {tip("1"), {key::up}, 1, 0},
         {tip("3"), {key::down, key::down, key::up}, 4, 3},
-        {tip("5"), {key::down, key::down, key::down}, 6, 1},
+        {tip(before_last), {key::down, key::down, key::down}, last, 1},
         {tip("2"), {"P"}, 3, 1},
         {tip("2"), {"H"}, 1, 1},
         {tip("2"), {"p", "h", "x", key::left, key::f1}, 2, 0},
-        // Hand-edited files: a plain number, and values outside the six types.
+        // Hand-edited files: a plain number, and values outside the types.
         {"4\r\n", {}, 4, 0},
-        {tip("9"), {}, 6, 0},
+        {tip("9"), {}, last, 0},
         {"\"-2\"\r\n", {key::down}, 2, 1},
         {"\"abc\"\r\n", {key::up}, 1, 0},
     };
