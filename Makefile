@@ -9,7 +9,7 @@ CONFIGURE = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # Quietly: the output is shown only when a step fails.
 QUIET = >build/make.log 2>&1 || { cat build/make.log; exit 1; }
 
-.PHONY: all test play deb bare-test clean
+.PHONY: all test check play deb bare-test clean
 
 all:
 	@sh scripts/deps.sh play
@@ -26,6 +26,17 @@ test:
 	cmake --build build/asan -j $(JOBS)
 	cd build && ctest -j $(JOBS) --output-on-failure
 	cd build/asan && ctest -j $(JOBS) --output-on-failure
+
+# The quick loop while working: the optimised build, its unit and screen tests (label
+# check: no terminal, no sanitizers), the format, and clang-tidy on what changed against
+# main. `make test` is what CI runs.
+check:
+	@sh scripts/deps.sh test
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_ARGS) >/dev/null
+	cmake --build build -j $(JOBS)
+	cd build && ctest -j $(JOBS) -L check --output-on-failure
+	@sh scripts/check_format.sh
+	@sh scripts/check_tidy.sh --changed
 
 play:
 	@sh scripts/deps.sh play

@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -312,9 +311,6 @@ Terminal::Terminal(bool want_mouse) {
     if (!isatty(0) || !isatty(1)) {
         throw std::runtime_error("va avviato in un terminale");
     }
-    // The player's locale says how characters reach the terminal; numbers in files and
-    // on the screen keep their decimal point whatever it says.
-    std::setlocale(LC_CTYPE, "");
     g_saved_ok = tcgetattr(0, &g_saved_tty) == 0;
 
     // Our handlers go in before anything else can take these signals.

@@ -14,7 +14,8 @@ namespace tp {
 class Terminal {
 public:
     // Takes over the terminal on standard input and output; throws
-    // std::runtime_error when there is none.
+    // std::runtime_error when there is none. The characters go out in the LC_CTYPE
+    // that main() set before.
     explicit Terminal(bool want_mouse = true);
     ~Terminal();
     Terminal(const Terminal&) = delete;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "console/real_backend.h"
+#include "state/search_types.h"
 
 namespace tp {
 
@@ -308,6 +309,15 @@ bool TestWorld::has_file(const std::string& name) const {
 std::vector<std::string> TestWorld::names() {
     std::vector<std::string> names = backend.files().entries(dir_);
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<const char*> delivered_files() {
+    std::vector<const char*> names = {"colori.col", "impo.dxl", "ricer.tip", "contr.dt"};
+    for (const RecordsFamily& f : kFamilies) names.push_back(f.records);
+    for (const SearchType& t : kSearchTypes) {
+        if (*t.file != '\0') names.push_back(t.file);
+    }
     return names;
 }
 

@@ -148,6 +148,10 @@ inline constexpr OnDisk on_disk{};
 
 // A fake backend, a console on it and a fresh game folder: in memory, or on the disk
 // (a temporary folder, removed afterwards) for the tests of what only a disk has.
+// Every file data/ delivers: the settings and flag files, the records file of each family
+// and the word file of each search type.
+std::vector<const char*> delivered_files();
+
 class TestWorld {
     std::string dir_;  // first: the console is built on it
 

@@ -3,7 +3,6 @@
 // until the keys run out, leaving a state inside its bounds, and every saved game it
 // writes loads again.
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -14,6 +13,7 @@
 #include "game/main_loop.h"
 #include "play/gioco.h"
 #include "screens/selez.h"
+#include "state/search_types.h"
 #include "state/stato.h"
 #include "store/salva.h"
 
@@ -25,10 +25,10 @@ constexpr std::string_view kSeparator = "\n@@\n";
 const char* const kFiles[] = {"salva.dt", "contr.dt", "colori.col", "impo.dxl"};
 
 bool names_a_file(const std::string& message) {
-    constexpr std::array<const char*, 6> kNames = {"salva.dt", "contr.dt",  "colori.col",
-                                                   "impo.dxl", "tempo.max", "tempo2.max"};
-    return std::ranges::any_of(
-        kNames, [&](const char* name) { return message.find(name) != std::string::npos; });
+    auto names = [&](const char* name) { return message.find(name) != std::string::npos; };
+    return std::ranges::any_of(kFiles, names) ||
+           std::ranges::any_of(tp::kFamilies,
+                               [&](const tp::RecordsFamily& f) { return names(f.records); });
 }
 
 void check_state(const tp::Stato& s) {
@@ -49,11 +49,11 @@ void check_state(const tp::Stato& s) {
 
 }  // namespace
 
-// Byte 0 chooses the search type (1 to 6, which also picks the records file); the
+// Byte 0 chooses the search type (in menu order, which also picks the records file); the
 // rest holds the parts.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size < 1) return 0;
-    const int tipo = 1 + bytes[0] % 6;
+    const int tipo = tp::kSearchTypes[bytes[0] % tp::kTypeCount].TIPO2;
     std::string_view rest(reinterpret_cast<const char*>(bytes + 1), size - 1);
     std::string_view parts[6];
     int n = 0;

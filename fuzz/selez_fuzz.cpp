@@ -10,6 +10,7 @@
 #include "console/items.h"
 #include "console/test_world.h"
 #include "screens/selez.h"
+#include "state/search_types.h"
 #include "state/stato.h"
 
 namespace {
@@ -32,23 +33,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const bool enter = bytes[0] & 1;
     const int tem = (bytes[1] | bytes[2] << 8) % 10000;
     const std::string data(reinterpret_cast<const char*>(bytes + 3), size - 3);
+    const tp::Family family = (bytes[0] & 2) ? tp::Family::numbers : tp::Family::words;
+    const std::string records = tp::records_file(family);
     tp::TestWorld w;
-    w.put_file("tempo.max", data);
+    w.put_file(records, data);
     tp::Stato s;
-    s.NOMSELEZ = "tempo.max";
-    s.TIPO2 = (bytes[0] & 2) ? 6 : 1;
+    s.NOMSELEZ = records;
+    s.TIPO2 = static_cast<int16_t>(tp::first_type_of(family));
     if (enter) w.type("Ab9\r");
     w.keys(" ");  // the key that leaves the table, or ends a stop message
     try {
         tp::SELEZ(s, w.con, tem, enter ? 0 : 1);
     } catch (const tp::ProgramExit& e) {
-        if (e.status != 1 || e.message.find("tempo.max") == std::string::npos) abort();
+        if (e.status != 1 || e.message.find(records) == std::string::npos) abort();
         return 0;
     }
     check_frame(w.con.screen());
     if (!enter) return 0;
 
-    const std::string written = w.file("tempo.max");
+    const std::string written = w.file(records);
     tp::ItemReader reader(written);
     std::vector<tp::Item> items;
     std::string text;

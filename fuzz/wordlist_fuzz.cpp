@@ -8,21 +8,32 @@
 #include "console/test_world.h"
 #include "puzzle/caso.h"
 #include "puzzle/leginiz.h"
+#include "state/search_types.h"
 #include "state/stato.h"
 
 namespace {
 
-const char* const kFiles[6] = {"",           "parole.dt",  "parole2.dt",
-                               "parole3.dt", "parole4.dt", "parole5.dt"};
+// The types that read a word file, in menu order.
+int word_types(const tp::SearchType** out) {
+    int n = 0;
+    for (const tp::SearchType& t : tp::kSearchTypes) {
+        if (t.alphabet == tp::Alphabet::letters) out[n++] = &t;
+    }
+    return n;
+}
 
 }  // namespace
 
-// The first byte chooses the search type (1 to 5), the rest is its word file.
+// The first byte chooses the search type among those with a word file, the rest is its
+// word file.
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size < 1) return 0;
-    const int tipo = 1 + bytes[0] % 5;
+    const tp::SearchType* types[tp::kTypeCount] = {};
+    const tp::SearchType& type = *types[bytes[0] % word_types(types)];
+    const int tipo = type.TIPO2;
+    const std::string file = type.file;
     tp::TestWorld w;
-    w.put_file(kFiles[tipo], std::string(reinterpret_cast<const char*>(bytes + 1), size - 1));
+    w.put_file(file, std::string(reinterpret_cast<const char*>(bytes + 1), size - 1));
     w.keys(" ");  // the key that ends a stop message
     tp::Stato s;
     s.TIPO2 = static_cast<int16_t>(tipo);
@@ -31,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         tp::CASO(s, w.con);
     } catch (const tp::ProgramExit& e) {
         // A list that passed the check must never fail later, in the generator.
-        if (e.status != 1 || e.message.find(kFiles[tipo]) == std::string::npos) abort();
+        if (e.status != 1 || e.message.find(file) == std::string::npos) abort();
         return 0;
     }
     for (int k = 1; k <= 9; ++k) {

@@ -20,6 +20,7 @@
 #include "console/terminal.h"
 #include "game/main_loop.h"
 #include "screens/selez.h"
+#include "state/search_types.h"
 #include "state/stato.h"
 
 namespace {
@@ -110,15 +111,14 @@ int close_stdout(int status) {
 
 // The two top-ten tables of the game folder as the game shows them, as text.
 int print_scores() {
-    std::setlocale(LC_CTYPE, "");
     NoTerminal none;
     tp::Console con(none, ".");
     auto s = std::make_unique<tp::Stato>();
     std::string out;
     try {
-        for (int tipo : {1, 6}) {
-            s->TIPO2 = static_cast<int16_t>(tipo);
-            s->NOMSELEZ = tipo == 6 ? "tempo2.max" : "tempo.max";
+        for (const tp::RecordsFamily& f : tp::kFamilies) {
+            s->TIPO2 = static_cast<int16_t>(tp::first_type_of(f.family));
+            s->NOMSELEZ = f.records;
             tp::SELEZ(*s, con, 0, 1);
             if (!out.empty()) out += "\n";
             out += "Primi dieci posti " + con.screen().row_text(24).substr(28, 25) + "\n";
@@ -169,6 +169,9 @@ std::optional<Action> action_of(const std::string& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The player's locale says how characters reach the terminal and standard output, the
+    // only part of it the game takes: numbers keep their decimal point whatever it says.
+    std::setlocale(LC_CTYPE, "");
     // Every argument is checked before any is acted on; the first of -h, -V and -s
     // is the one done.
     bool mouse = true;

@@ -1,5 +1,8 @@
 #include "game/main_loop.h"
 
+#include <string>
+#include <vector>
+
 #include "console/console.h"
 #include "play/gioco.h"
 #include "puzzle/caso.h"
@@ -9,6 +12,7 @@
 #include "screens/presenta.h"
 #include "screens/ricer.h"
 #include "screens/selez.h"
+#include "state/search_types.h"
 #include "store/salva.h"
 
 namespace tp {
@@ -16,8 +20,10 @@ namespace tp {
 // The settings and flag files are made with their delivered values when a player's
 // folder lacks them; word lists and records files are never made up.
 void ensure_delivered_files(Console& con) {
-    con.discard_unfinished_writes(
-        {"salva.dt", "contr.dt", "colori.col", "impo.dxl", "ricer.tip", "tempo.max", "tempo2.max"});
+    std::vector<std::string> written = {"salva.dt", "contr.dt", "colori.col", "impo.dxl",
+                                        "ricer.tip"};
+    for (const RecordsFamily& f : kFamilies) written.emplace_back(f.records);
+    con.discard_unfinished_writes(written);
     auto make = [&con](const std::string& name, std::initializer_list<Item> items) {
         if (con.file_exists(name)) return;
         con.open_output(name);
@@ -29,8 +35,6 @@ void ensure_delivered_files(Console& con) {
     make("ricer.tip", {" 1"});
     make("contr.dt", {0});
 }
-
-std::string records_file(int TIPO2) { return TIPO2 < 6 ? "tempo.max" : "tempo2.max"; }
 
 bool earns_top_ten(const Stato& s) { return s.PERSO == 0 && (s.SCO == 0 || s.SCO >= s.TEM); }
 

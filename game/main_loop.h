@@ -7,8 +7,6 @@ namespace tp {
 
 class Console;
 
-// Records file of a search type's family.
-std::string records_file(int TIPO2);
 // A completed game whose time is not worse than the tenth record enters the table.
 bool earns_top_ten(const Stato& s);
 // Makes the settings and flag files with their delivered values where missing.

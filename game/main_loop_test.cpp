@@ -5,14 +5,15 @@
 
 #include "console/test_world.h"
 #include "puzzle/leginiz.h"
+#include "state/search_types.h"
 
 namespace tp {
 namespace {
 
 TEST(MainLoop, RecordsFileByFamily) {
-    EXPECT_EQ(records_file(0), "tempo.max");  // a resumed first game counts as words
-    EXPECT_EQ(records_file(5), "tempo.max");
-    EXPECT_EQ(records_file(6), "tempo2.max");
+    EXPECT_STREQ(records_file(0), "tempo.max");  // a resumed first game counts as words
+    EXPECT_STREQ(records_file(5), "tempo.max");
+    EXPECT_STREQ(records_file(6), "tempo2.max");
 }
 
 TEST(MainLoop, TopTenDecision) {

@@ -11,6 +11,7 @@
 #include "play/partita.h"
 #include "play/settings.h"
 #include "screens/selez.h"
+#include "state/search_types.h"
 #include "store/salva.h"
 
 namespace tp {
@@ -120,7 +121,7 @@ void pause_game(Partita& g) {
         for (int f = 120; f >= 60; f -= 12) con.tone(f, ticks(0.5));
     }
     int rest = 18 - s.PANU;
-    bool numbers = s.TIPO2 == 6;
+    bool numbers = is_numbers(s.TIPO2);
     std::string count = num_text(rest) + (numbers ? " numeri ! *" : " parole ! *");
     if (rest == 1) count = numbers ? " un numero ! *" : " una parola! *";
     at(con, 7, 42, "* Devi scoprire ancora" + count);

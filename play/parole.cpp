@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "play/partita.h"
+#include "state/search_types.h"
 
 namespace tp {
 
@@ -178,7 +179,7 @@ bool LILA(Partita& g) {
         VISPARFLASH(s, con, s.FO, g.SA);
         if (s.SOU != 0) con.play("P1P30");
         if (s.SOU == 0 && !quiet) {
-            if (s.TIPO2 < 6) {
+            if (!is_numbers(s.TIPO2)) {
                 for (int f = 100; f <= 4900; f += 400) con.tone(f, ticks(0.8));
             } else {
                 for (int i = 0; i < 12; ++i)

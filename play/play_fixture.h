@@ -11,6 +11,7 @@
 #include "console/test_world.h"
 #include "console/text.h"
 #include "play/partita.h"
+#include "state/search_types.h"
 #include "state/stato.h"
 
 namespace tp::testing_play {
@@ -137,7 +138,7 @@ struct PlayWorld {
         s.TPO = 10;
         s.TIPO2 = tipo;
         s.PERSO = 1;
-        s.NOMSELEZ = tipo == 6 ? "tempo2.max" : "tempo.max";
+        s.NOMSELEZ = records_file(tipo);
         w.put_file(s.NOMSELEZ, records("--------------", "9999"));
         make_puzzle(s);
     }

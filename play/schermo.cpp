@@ -5,6 +5,7 @@
 #include "console/text.h"
 #include "play/partita.h"
 #include "play/settings.h"
+#include "state/search_types.h"
 
 namespace tp {
 
@@ -156,7 +157,7 @@ void draw_clock_and_headings(Partita& g) {
     con.color(15, s.FO);
     at(con, 7, 42, repeat("*", 36));
     at(con, 1, 1, repeat("*", 37));
-    bool numbers = s.TIPO2 == 6;
+    bool numbers = is_numbers(s.TIPO2);
     const std::string word = numbers ? "Cifre" : "Lettere";
     const int rows[3] = {9, 14, 19};
     const int cols[3] = {41, 53, 66};
@@ -189,7 +190,7 @@ void build_play_screen(Partita& g) {
     Stato& s = g.s;
     Console& con = g.con;
     read_best_record(g);
-    g.ELE = s.TIPO2 < 6 ? "* Elenco parole *" : "* Elenco numeri *";
+    g.ELE = is_numbers(s.TIPO2) ? "* Elenco numeri *" : "* Elenco parole *";
     g.colore = grid_letter_colour(s.CC);
     con.color_bg(s.FO);
     con.cls();

@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/text.h"
+#include "state/search_types.h"
 
 namespace tp {
 
@@ -21,29 +22,6 @@ constexpr int kMaxPuzzles = 500;
 
 // The integer part of a random number times n: 0 to n - 1.
 int draw(Console& con, int n) { return static_cast<int>(con.rnd() * n); }
-
-struct WordFile {
-    const char* name;
-    int size;
-    int block;
-};
-
-WordFile word_file(int tipo) {
-    switch (tipo) {
-        case 1:
-            return {"parole.dt", 144, 16};
-        case 2:
-            return {"parole2.dt", 144, 16};
-        case 3:
-            return {"parole3.dt", 72, 8};
-        case 4:
-            return {"parole4.dt", 72, 8};
-        case 5:
-            return {"parole5.dt", 72, 8};
-        default:
-            return {"", 0, 0};
-    }
-}
 
 std::string make_number(Console& con, int digits) {
     std::string n = chr(draw(con, 9) + 1 + '0');
@@ -102,10 +80,12 @@ void place_words(Stato& s, Console& con, WordPlace* where) {
 
 // One draw for every cell, also for those that hold a letter of a word.
 void fill(Stato& s, Console& con) {
+    const SearchType* type = search_type(s.TIPO2);
+    const bool digits = type && type->alphabet == Alphabet::digits;
     for (int r = 1; r <= 19; ++r) {
         for (int c = 1; c <= 17; ++c) {
             int code = 0;
-            if (s.TIPO2 == 6) {
+            if (digits) {
                 code = draw(con, 9) + 49;
             } else {
                 code = draw(con, 25) + 66;
@@ -202,7 +182,8 @@ Readings check_readings(const Stato& s, const CellMask& filler) {
 }  // namespace
 
 void choose_words(Stato& s, Console& con) {
-    if (s.TIPO2 == 6) {
+    const SearchType* type = search_type(s.TIPO2);
+    if (type && type->alphabet == Alphabet::digits) {
         for (int p = 1; p <= 9; ++p) {
             // Two equal numbers would make a puzzle that cannot be completed.
             const int second = 2 * p;
@@ -213,7 +194,7 @@ void choose_words(Stato& s, Console& con) {
         }
         return;
     }
-    int size = word_file(s.TIPO2).block;
+    int size = type ? block_size(*type) : 0;
     if (size == 0) return;  // no list for this search type: no words
     for (int b = 1; b <= 9; ++b) {
         int first = 1 + (b - 1) * size;
@@ -257,18 +238,18 @@ void make_puzzle(Stato& s, Console& con, WordPlace* where, const std::string& LI
 }
 
 void CASO(Stato& s, Console& con) {
-    if (s.TIPO2 < 1 || s.TIPO2 > 6) con.fatal("Unknown search type" + num_text(s.TIPO2));
+    const SearchType* type = search_type(s.TIPO2);
+    if (!type) con.fatal("Unknown search type" + num_text(s.TIPO2));
     con.randomize(con.timer());
-    if (s.TIPO2 != 6) {
-        WordFile f = word_file(s.TIPO2);
-        if (f.size == 144) {
-            LEGPAR(s, con, f.name);
+    if (type->alphabet == Alphabet::letters) {
+        if (type->conversion == Conversion::none) {
+            LEGPAR(s, con, type->file);
         } else {
-            LEGPARTEDSPA(s, con, f.name);
+            LEGPARTEDSPA(s, con, type->file);
         }
-        check_word_list(s, con, f.name, f.size, f.block);
+        check_word_list(s, con, type->file, list_size(*type), block_size(*type));
     }
-    make_puzzle(s, con, nullptr, word_file(s.TIPO2).name);
+    make_puzzle(s, con, nullptr, type->file);
 }
 
 }  // namespace tp

@@ -6,15 +6,18 @@
 #include "console/test_world.h"
 #include "puzzle/caso.h"
 #include "puzzle/leginiz.h"
+#include "state/search_types.h"
 
 int main() {
     using clock = std::chrono::steady_clock;
-    const char* files[] = {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt", "parole5.dt"};
     tp::TestWorld w;
-    for (const char* f : files) w.put_data_file(f);
+    for (const tp::SearchType& t : tp::kSearchTypes) {
+        if (*t.file != '\0') w.put_data_file(t.file);
+    }
     const int runs = 20000;
     long checksum = 0;
-    for (int tipo = 1; tipo <= 6; ++tipo) {
+    for (const tp::SearchType& t : tp::kSearchTypes) {
+        const int tipo = t.TIPO2;
         tp::Stato s;
         s.TIPO2 = static_cast<int16_t>(tipo);
         auto t0 = clock::now();

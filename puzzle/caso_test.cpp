@@ -10,12 +10,10 @@
 #include "console/exit.h"
 #include "console/test_world.h"
 #include "puzzle/leginiz.h"
+#include "state/search_types.h"
 
 namespace tp {
 namespace {
-
-const char* const kFiles[] = {"",           "parole.dt",  "parole2.dt",
-                              "parole3.dt", "parole4.dt", "parole5.dt"};
 
 struct Step {
     int dr, dc;
@@ -111,18 +109,20 @@ std::set<std::pair<int, int>> check_puzzle(const Stato& s, const WordPlace* wher
 }
 
 TEST(Generator, PuzzlesOfEverySearchTypeKeepTheirRules) {
-    for (int tipo = 1; tipo <= 6; ++tipo) {
-        SCOPED_TRACE("search type " + std::to_string(tipo));
+    for (const SearchType& t : kSearchTypes) {
+        SCOPED_TRACE("search type " + std::to_string(t.TIPO2));
         TestWorld w;
         Stato s;
-        s.TIPO2 = static_cast<int16_t>(tipo);
-        int block = tipo <= 2 ? 16 : 8;
-        if (tipo <= 2) {
-            w.put_data_file(kFiles[tipo]);
-            LEGPAR(s, w.con, kFiles[tipo]);
-        } else if (tipo <= 5) {
-            w.put_data_file(kFiles[tipo]);
-            LEGPARTEDSPA(s, w.con, kFiles[tipo]);
+        s.TIPO2 = static_cast<int16_t>(t.TIPO2);
+        const bool digits = t.alphabet == Alphabet::digits;
+        const int block = block_size(t);
+        if (!digits) {
+            w.put_data_file(t.file);
+            if (t.conversion == Conversion::none) {
+                LEGPAR(s, w.con, t.file);
+            } else {
+                LEGPARTEDSPA(s, w.con, t.file);
+            }
         }
         std::map<char, long> fillers;
         long filler_cells = 0;
@@ -137,7 +137,7 @@ TEST(Generator, PuzzlesOfEverySearchTypeKeepTheirRules) {
             for (int u = 1; u <= 18; ++u) {
                 const std::string& word = s.PAR2[u];
                 int b = (u + 1) / 2;
-                if (tipo == 6) {
+                if (digits) {
                     EXPECT_EQ(word.find_first_not_of("0123456789"), std::string::npos) << word;
                     EXPECT_NE(word[0], '0') << word;
                 } else {
@@ -158,7 +158,7 @@ TEST(Generator, PuzzlesOfEverySearchTypeKeepTheirRules) {
         }
         // Fillers: B..Z with W X Y folded onto O P Q and J K onto E F; digits 1..9.
         std::map<char, double> want;
-        if (tipo == 6) {
+        if (digits) {
             for (char c = '1'; c <= '9'; ++c) want[c] = 1.0 / 9;
         } else {
             for (char c : std::string("BCDGHILMNRSTUVZ")) want[c] = 1.0 / 25;
@@ -343,12 +343,13 @@ TEST(Generator, AnUnknownSearchTypeStops) {
 }
 
 TEST(Generator, CasoSeedsFromTheClockAndReadsTheFileOfTheSearchType) {
-    for (int tipo = 1; tipo <= 6; ++tipo) {
-        SCOPED_TRACE("search type " + std::to_string(tipo));
+    for (const SearchType& t : kSearchTypes) {
+        SCOPED_TRACE("search type " + std::to_string(t.TIPO2));
+        const bool words = t.alphabet == Alphabet::letters;
         TestWorld w;
-        if (tipo <= 5) w.put_data_file(kFiles[tipo]);
+        if (words) w.put_data_file(t.file);
         Stato a, b, c;
-        a.TIPO2 = b.TIPO2 = c.TIPO2 = static_cast<int16_t>(tipo);
+        a.TIPO2 = b.TIPO2 = c.TIPO2 = static_cast<int16_t>(t.TIPO2);
         for (Stato* s : {&a, &b, &c}) LEGINIZ(*s);
         CASO(a, w.con);
         w.backend.advance(10_ms);  // the same tick of the clock
@@ -368,10 +369,10 @@ TEST(Generator, CasoSeedsFromTheClockAndReadsTheFileOfTheSearchType) {
         }
         EXPECT_TRUE(same_ab);
         EXPECT_FALSE(same_ac);
-        if (tipo <= 5) {
+        if (words) {
             std::string found;
             for (int k = 1; k <= 144; ++k) found += a.PAR[k] == a.PAR2[17] ? "y" : "";
-            EXPECT_EQ(found, "y") << a.PAR2[17] << " not from " << kFiles[tipo];
+            EXPECT_EQ(found, "y") << a.PAR2[17] << " not from " << t.file;
         }
     }
 }

@@ -8,6 +8,7 @@
 #include "console/exit.h"
 #include "console/test_world.h"
 #include "puzzle/caso.h"
+#include "state/search_types.h"
 
 namespace tp {
 namespace {
@@ -226,14 +227,14 @@ TEST(WordListCheck, DamagedListsStopTheGameNamingFileEntryAndFault) {
         {5, 8, "BQQQ", "Bad word list parole5.dt: word 8 \"BQQQ\" repeats word 2 of its block"},
         {1, 32, "ARRRR", "Bad word list parole.dt: word 32 \"ARRRR\" repeats word 17 of its block"},
     };
-    const char* names[] = {"", "parole.dt", "parole2.dt", "parole3.dt", "parole4.dt", "parole5.dt"};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        bool big = c.tipo <= 2;
-        Words words = valid_list(big ? 144 : 72, big ? 16 : 8);
+        const SearchType& t = *search_type(c.tipo);
+        bool big = t.conversion == Conversion::none;
+        Words words = valid_list(list_size(t), block_size(t));
         words[c.entry - 1] = c.word;
         TestWorld w;
-        w.put_file(names[c.tipo], file_of(words, big ? 8 : 4));
+        w.put_file(t.file, file_of(words, big ? 8 : 4));
         Stato s;
         s.TIPO2 = static_cast<int16_t>(c.tipo);
         EXPECT_EQ(stop_message(w, [&] { CASO(s, w.con); }), c.message);
@@ -277,12 +278,11 @@ TEST(WordListCheck, FindsWordsThatStandInsideOthersForwardsOrBackwards) {
 }
 
 TEST(DeliveredWordFiles, ReadCleanAndMeetTheListRules) {
-    for (int tipo = 1; tipo <= 5; ++tipo) {
-        const char* names[] = {"",           "parole.dt",  "parole2.dt",
-                               "parole3.dt", "parole4.dt", "parole5.dt"};
-        std::string name = names[tipo];
+    for (const SearchType& t : kSearchTypes) {
+        if (t.alphabet != Alphabet::letters) continue;
+        std::string name = t.file;
         SCOPED_TRACE(name);
-        bool big = tipo <= 2;
+        bool big = t.conversion == Conversion::none;
         TestWorld w;
         w.put_data_file(name);
 
@@ -311,13 +311,13 @@ TEST(DeliveredWordFiles, ReadCleanAndMeetTheListRules) {
         EXPECT_EQ(lines, 18);
 
         Stato s;
-        s.TIPO2 = static_cast<int16_t>(tipo);
+        s.TIPO2 = static_cast<int16_t>(t.TIPO2);
         EXPECT_EQ(stop_message(w, [&] { CASO(s, w.con); }), "");
         EXPECT_EQ(
-            stop_message(w, [&] { check_word_list(s, w.con, name, big ? 144 : 72, big ? 16 : 8); }),
+            stop_message(w, [&] { check_word_list(s, w.con, name, list_size(t), block_size(t)); }),
             "");
         // No word stands inside another, forwards or backwards: each pair would read twice.
-        for (auto [i, j] : nested_words(s, big ? 144 : 72)) {
+        for (auto [i, j] : nested_words(s, list_size(t))) {
             ADD_FAILURE() << "word " << i << " \"" << s.PAR[i] << "\" stands in word " << j << " \""
                           << s.PAR[j] << "\"";
         }

@@ -7,6 +7,7 @@
 #include "console/text.h"
 #include "screens/finale.h"
 #include "screens/pace.h"
+#include "state/search_types.h"
 #include "store/salva.h"
 
 namespace tp {
@@ -43,7 +44,7 @@ void draw(Stato& s, Console& con) {
     at(con, 11, 10, 14, "Dovete riuscire a  scoprire                     che si trovano");
     at(con, 12, 10, 14, "nel riquadro  sulla  sinistra dello schermo.                  ");
     at(con, 13, 18, 14, "=Attiva - Disattiva Audio,");
-    at(con, 11, 38, 14, s.TIPO2 == 6 ? "i  diciotto  numeri" : "le  diciotto parole");
+    at(con, 11, 38, 14, is_numbers(s.TIPO2) ? "i  diciotto  numeri" : "le  diciotto parole");
     at(con, 13, 44, 14, "        =spostamento cursore");
     at(con, 14, 23, 14, "=spost.cursore diagonale,");
     at(con, 14, 55, 14, "=scelta carattere");

@@ -1,30 +1,19 @@
-// The search-type screen: six types chosen with Up and Down, confirmed with Enter.
+// The search-type screen: the types chosen with Up and Down, confirmed with Enter.
 #include "screens/ricer.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "console/console.h"
 #include "console/exit.h"
 #include "console/keys.h"
 #include "console/text.h"
 #include "screens/tramalet.h"
+#include "state/search_types.h"
 
 namespace tp {
 
 namespace {
-
-const char* const kLabels[7] = {
-    "",
-    "Parole Italiane..",
-    "Parole Inglesi...",
-    "Parole Tedesche..",
-    "Parole Spagnole..",
-    "Parole Francesi..",
-    "Numeri...........",
-};
-
-// Label of type t stands on row 3 + 2t.
-int label_row(int t) { return 3 + 2 * t; }
 
 void box(Console& con, int top, int bottom) {
     con.locate(top, 31);
@@ -66,13 +55,11 @@ void side_frames(Console& con, int base) {
 // A click on a label moves the highlight there with the tone of Up and Down; a
 // double click on it chooses it. True when chosen.
 bool mouse_choice(Console& con, const MouseEvent& e, int16_t& TIPO2) {
-    if (e.right || !e.path.empty() || e.row < 5 || e.row > 15 || e.row % 2 == 0 || e.col < 33 ||
-        e.col > 49) {
-        return false;
-    }
-    int t = (e.row - 3) / 2;
-    if (t != TIPO2) {
-        TIPO2 = static_cast<int16_t>(t);
+    if (e.right || !e.path.empty() || e.col < 33 || e.col > 49) return false;
+    const auto* t = std::ranges::find(kSearchTypes, e.row, &SearchType::row);
+    if (t == std::end(kSearchTypes)) return false;
+    if (t->TIPO2 != TIPO2) {
+        TIPO2 = static_cast<int16_t>(t->TIPO2);
         con.tone(2000, ticks(0.7));
         SELETIPO(con, TIPO2);
     }
@@ -83,14 +70,14 @@ bool mouse_choice(Console& con, const MouseEvent& e, int16_t& TIPO2) {
 
 void SELETIPO(Console& con, int TIPO2) {
     con.color(15, 0);
-    for (int t = 1; t <= 6; ++t) {
-        con.locate(label_row(t), 33);
-        con.print_line(kLabels[t]);
+    for (const SearchType& t : kSearchTypes) {
+        con.locate(t.row, 33);
+        con.print_line(t.label);
     }
     con.color(1, 2);
-    if (TIPO2 >= 1 && TIPO2 <= 6) {
-        con.locate(label_row(TIPO2), 33);
-        con.print_line(kLabels[TIPO2]);
+    if (const SearchType* t = search_type(TIPO2)) {
+        con.locate(t->row, 33);
+        con.print_line(t->label);
     }
 }
 
@@ -102,7 +89,7 @@ void RICER(Stato& s, Console& con) {
     con.locate(2, 32);
     con.print_line("- Scelta Ricerca -");
     con.color_fg(15);
-    box(con, 4, 16);
+    box(con, 4, kSearchTypes[kTypeCount - 1].row + 1);
     box(con, 19, 23);
     con.color_fg(14);
     con.locate(20, 33);
@@ -129,8 +116,8 @@ void RICER(Stato& s, Console& con) {
     con.open_input("ricer.tip");
     std::string stored = con.input_text();
     con.close_file();
-    // A hand-edited value outside the six types still gives the generator a valid one.
-    s.TIPO2 = static_cast<int16_t>(std::clamp<int>(to_int16(val(stored)), 1, 6));
+    // A hand-edited value outside the types still gives the generator a valid one.
+    s.TIPO2 = static_cast<int16_t>(std::clamp<int>(to_int16(val(stored)), 1, kTypeCount));
     SELETIPO(con, s.TIPO2);
 
     for (;;) {
@@ -145,8 +132,8 @@ void RICER(Stato& s, Console& con) {
         // Only the last character counts: Down or a typed capital P, Up or capital H.
         char last = k.back();
         if (last == 'P') {
-            if (++s.TIPO2 > 6) {
-                s.TIPO2 = 6;
+            if (++s.TIPO2 > kTypeCount) {
+                s.TIPO2 = kTypeCount;
             } else {
                 con.tone(2000, ticks(0.7));
             }

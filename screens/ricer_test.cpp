@@ -9,21 +9,19 @@
 #include "console/keys.h"
 #include "console/screen_assert.h"
 #include "console/test_world.h"
+#include "state/search_types.h"
 
 namespace tp {
 namespace {
-
-const char* const kLabels[] = {"Parole Italiane..", "Parole Inglesi...", "Parole Tedesche..",
-                               "Parole Spagnole..", "Parole Francesi..", "Numeri..........."};
 
 std::string tip(const std::string& digit) { return "\" " + digit + "\"\r\n"; }
 
 // Every label at its row: the chosen one 1 on 2, the others 15 on 0.
 void expect_list(const Screen& sc, int chosen) {
-    for (int t = 1; t <= 6; ++t) {
-        bool on = t == chosen;
-        EXPECT_TRUE(ScreenHas(sc, 3 + 2 * t, 33, kLabels[t - 1], on ? 1 : 15, on ? 2 : 0))
-            << "type " << t;
+    for (const SearchType& t : kSearchTypes) {
+        bool on = t.TIPO2 == chosen;
+        EXPECT_TRUE(ScreenHas(sc, t.row, 33, t.label, on ? 1 : 15, on ? 2 : 0))
+            << "type " << t.TIPO2;
     }
 }
 
@@ -53,17 +51,19 @@ struct MoveCase {
 };
 
 TEST(Ricer, UpAndDownMoveTheChoiceAndClampWithoutTones) {
+    const int last = kTypeCount;
+    const std::string last_tip = std::to_string(last), before_last = std::to_string(last - 1);
     const MoveCase cases[] = {
-        {tip("6"), {key::down}, 6, 0},
+        {tip(last_tip), {key::down}, last, 0},
         {tip("1"), {key::up}, 1, 0},
         {tip("3"), {key::down, key::down, key::up}, 4, 3},
-        {tip("5"), {key::down, key::down, key::down}, 6, 1},
+        {tip(before_last), {key::down, key::down, key::down}, last, 1},
         {tip("2"), {"P"}, 3, 1},
         {tip("2"), {"H"}, 1, 1},
         {tip("2"), {"p", "h", "x", key::left, key::f1}, 2, 0},
-        // Hand-edited files: a plain number, and values outside the six types.
+        // Hand-edited files: a plain number, and values outside the types.
         {"4\r\n", {}, 4, 0},
-        {tip("9"), {}, 6, 0},
+        {tip("9"), {}, last, 0},
         {"\"-2\"\r\n", {key::down}, 2, 1},
         {"\"abc\"\r\n", {key::up}, 1, 0},
     };

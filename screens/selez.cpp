@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "screens/tramalet.h"
+#include "state/search_types.h"
 
 namespace tp {
 
@@ -73,7 +74,7 @@ void draw_screen(Stato& s, Console& con, int BLUC) {
     }
     con.color_fg(BLUC == 0 ? 15 : 14);
     con.locate(24, 29);
-    con.print(std::string("- Tramaparole di ") + (s.TIPO2 < 6 ? "Parole -" : "Numeri -"));
+    con.print(std::string("- Tramaparole di ") + (is_numbers(s.TIPO2) ? "Numeri -" : "Parole -"));
 }
 
 // Entry N on row N + 4; `minutes` is the minutes part of `record_time`.

@@ -10,6 +10,7 @@
 #include "console/screen_assert.h"
 #include "console/test_world.h"
 #include "console/text.h"
+#include "state/search_types.h"
 
 namespace tp {
 namespace {
@@ -33,7 +34,7 @@ Entries placeholders_from(Entries e) {
 struct RecordsWorld {
     explicit RecordsWorld(const Entries& e, int16_t tipo = 1) {
         s.TIPO2 = tipo;
-        s.NOMSELEZ = tipo < 6 ? "tempo.max" : "tempo2.max";
+        s.NOMSELEZ = records_file(tipo);
         w.put_file(s.NOMSELEZ, records(e));
     }
     // True when SELEZ returned; false when the script ran out first.
@@ -197,12 +198,12 @@ TEST(Selez, SlowTimeIsDroppedAndTimesAreNormalised) {
 }
 
 TEST(Selez, DeliveredRecordsFiles) {
-    for (int tipo : {1, 6}) {
-        SCOPED_TRACE(tipo);
+    for (const RecordsFamily& f : kFamilies) {
+        SCOPED_TRACE(f.records);
         TestWorld w;
         Stato s;
-        s.TIPO2 = static_cast<int16_t>(tipo);
-        s.NOMSELEZ = tipo < 6 ? "tempo.max" : "tempo2.max";
+        s.TIPO2 = static_cast<int16_t>(first_type_of(f.family));
+        s.NOMSELEZ = f.records;
         w.put_data_file(s.NOMSELEZ);
         w.type("Zoe").keys(key::enter).keys(key::enter);
         SELEZ(s, w.con, 1260, 0);

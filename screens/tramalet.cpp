@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/text.h"
+#include "state/search_types.h"
 
 namespace tp {
 
@@ -31,9 +32,9 @@ void draw_block(Console& con, int HG, int POSI, int colour) {
 }  // namespace
 
 void TRAMALET(Console& con, int TIPO2, int POSI, int COLO) {
-    bool italian = TIPO2 == 1;
-    draw_block(con, 14 - COLO, POSI, italian ? 6 : 1);
-    draw_block(con, 55 + COLO, POSI, italian ? 4 : 2);
+    const SearchType* t = search_type(TIPO2);
+    draw_block(con, 14 - COLO, POSI, t ? t->left_blocks : 1);
+    draw_block(con, 55 + COLO, POSI, t ? t->right_blocks : 2);
 }
 
 }  // namespace tp

@@ -2,6 +2,8 @@
 # Every C++ source, game, tests, benchmarks and fuzz targets, through the clang-tidy set
 # of .clang-tidy. Fails on any finding and says how to put it right.
 # Usage: scripts/check_tidy.sh [FILE...]   (no files: all of them; TIDY_JOBS=6 at a time)
+#        scripts/check_tidy.sh --changed [BASE]   the sources and headers changed against
+#        BASE (main), committed or not, new ones included
 cd "$(dirname "$0")/.." || exit 2
 jobs=${TIDY_JOBS:-6}
 db=build/tidy
@@ -27,7 +29,21 @@ cmake -S . -B $db -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=Debug -DBUILD_
     exit 2
 }
 
-if [ $# -gt 0 ]; then
+if [ "${1-}" = --changed ]; then
+    base=${2:-main}
+    fork=$(git merge-base "$base" HEAD 2>/dev/null) || {
+        echo "no branch $base to compare with: give the files, or another base"
+        exit 2
+    }
+    files=$({
+        git diff --name-only --diff-filter=d "$fork" -- '*.cpp' '*.h'
+        git ls-files --others --exclude-standard -- '*.cpp' '*.h'
+    } | sort -u | tr '\n' ' ')
+    [ -n "$files" ] || {
+        echo "tidy clean (no C++ file changed against $base)"
+        exit 0
+    }
+elif [ $# -gt 0 ]; then
     files="$*"
 else
     # Outside a git checkout (or one git will not read), every source but the build trees.
@@ -40,7 +56,7 @@ fi
 }
 
 # A source that no target compiles is checked with the flags of the tests, which see
-# every folder.
+# every folder; a header is read as a C++ header of its own.
 python3 - "$db/compile_commands.json" $files <<'EOF' || exit 2
 import json, os, sys
 path, files = sys.argv[1], sys.argv[2:]
@@ -50,8 +66,9 @@ model = next(e for e in db if e["file"].endswith("_test.cpp"))
 for f in files:
     full = os.path.realpath(f)
     if full not in known:
+        arg = "-x c++-header " + full if full.endswith(".h") else full
         db.append({"directory": model["directory"], "file": full,
-                   "command": model["command"].replace(model["file"], full)})
+                   "command": model["command"].replace(model["file"], arg)})
 json.dump(db, open(path, "w"), indent=1)
 EOF
 

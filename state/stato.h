@@ -18,7 +18,7 @@ struct Stato {
     int16_t UNC[19] = {};    // 1 when that entry of PAR2 was found
     std::string PARMEM[19];  // texts of the words found, in order, 1..NNN
 
-    int16_t TIPO2 = 0;     // 1-5 word languages, 6 numbers, 0 none chosen yet
+    int16_t TIPO2 = 0;     // search type (search_types.h), 0 none chosen yet
     int16_t SALVA = 0;     // 1 when this cycle resumes the saved game
     int16_t CONTRO = 0;    // 1 when a saved game may be resumed
     int16_t PANU = 0;      // words found, 0..18

@@ -18,6 +18,7 @@
 #include "console/test_world.h"
 #include "game/main_loop.h"
 #include "screens/selez.h"
+#include "state/search_types.h"
 
 namespace tp {
 namespace {
@@ -167,7 +168,8 @@ void check_files(TestWorld& w) {
     ints("colori.col", 5);
     ints("impo.dxl", 1);
     ints("contr.dt", 1);
-    for (const char* name : {"tempo.max", "tempo2.max"}) {
+    for (const RecordsFamily& f : kFamilies) {
+        const char* name = f.records;
         if (!w.has_file(name)) continue;
         ItemReader r(w.file(name));
         std::string t;
@@ -189,11 +191,7 @@ TEST(KeyStorm, WholeGameSurvivesRandomKeys) {
     if (const char* env = std::getenv("TP_STORM_KEYS")) keys = std::strtol(env, nullptr, 10);
     if (const char* env = std::getenv("TP_STORM_SEED")) seed += std::strtoull(env, nullptr, 10);
     TestWorld w;
-    for (const char* name :
-         {"parole.dt", "parole2.dt", "parole3.dt", "parole4.dt", "parole5.dt", "tempo.max",
-          "tempo2.max", "colori.col", "impo.dxl", "ricer.tip", "contr.dt"}) {
-        w.put_data_file(name);
-    }
+    for (const char* name : delivered_files()) w.put_data_file(name);
     StormBackend storm(seed, keys, w.backend.files());
     long runs = 0, exits = 0;
     try {

@@ -19,10 +19,6 @@
 namespace tp {
 namespace {
 
-const char* const kDelivered[] = {"colori.col", "impo.dxl",   "ricer.tip", "contr.dt",
-                                  "tempo.max",  "tempo2.max", "parole.dt", "parole2.dt",
-                                  "parole3.dt", "parole4.dt", "parole5.dt"};
-
 const std::string kPlaceholder = "\"--------------\",\"9999\"\r\n";
 
 // Keys that find words on a known grid, tracking the cursor as the play loop moves it:
@@ -129,7 +125,7 @@ struct Program {
     Program() { deliver(); }
     explicit Program(OnDisk disk) : w(disk) { deliver(); }
     void deliver() {
-        for (const char* name : kDelivered) {
+        for (const char* name : delivered_files()) {
             w.put_data_file(name);
         }
     }

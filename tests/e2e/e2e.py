@@ -35,13 +35,21 @@ class Failure(Exception):
 
 
 class Cell:
-    __slots__ = ("ch", "fg", "bg", "blink")
+    __slots__ = ("ch", "fg", "bg", "attrs")
 
-    def __init__(self, ch=" ", fg=7, bg=0, blink=False):
-        self.ch, self.fg, self.bg, self.blink = ch, fg, bg, blink
+    def __init__(self, ch=" ", fg=7, bg=0, attrs=frozenset()):
+        self.ch, self.fg, self.bg, self.attrs = ch, fg, bg, attrs
+
+    @property
+    def blink(self):
+        return "blink" in self.attrs
+
+    def look(self):
+        return self.fg, self.bg, self.attrs
 
     def __repr__(self):
-        return "%r fg %d bg %d%s" % (self.ch, self.fg, self.bg, " blink" if self.blink else "")
+        return "%r fg %d bg %d%s" % (self.ch, self.fg, self.bg,
+                                     "".join(" " + a for a in sorted(self.attrs)))
 
 
 def game_colour(terminal, default):
@@ -52,12 +60,57 @@ def game_colour(terminal, default):
     return terminal  # a 256-colour index: never one of ours
 
 
+# The SGR attributes the game sends (terminfo's bold, dim, smul, blink and rev) and the
+# codes that end them. Anything else in a capture (italics, strike-through, styled
+# underlines, RGB colours...) is output the game never meant: the test fails on it.
+ATTR_ON = {1: "bold", 2: "dim", 4: "underline", 5: "blink", 7: "reverse"}
+ATTR_OFF = {22: {"bold", "dim"}, 24: {"underline"}, 25: {"blink"}, 27: {"reverse"}}
+
+
+def apply_sgr(params, state):
+    """Applies one SGR sequence's parameters (text between ESC [ and m) to state, a dict
+    of fg, bg and attrs."""
+    groups = params.split(";") if params else [""]
+    j = 0
+    while j < len(groups):
+        group = groups[j]
+        if ":" in group:
+            # Sub-parameters: tmux writes only styled underlines and colours this way.
+            raise Failure("SGR attribute %r the game never sends" % group)
+        p = int(group) if group else 0
+        if p == 0:
+            state.update(fg=None, bg=None, attrs=frozenset())
+        elif p in ATTR_ON:
+            state["attrs"] = state["attrs"] | {ATTR_ON[p]}
+        elif p in ATTR_OFF:
+            state["attrs"] = state["attrs"] - ATTR_OFF[p]
+        elif 30 <= p <= 37:
+            state["fg"] = p - 30
+        elif 90 <= p <= 97:
+            state["fg"] = p - 90 + 8
+        elif p == 39:
+            state["fg"] = None
+        elif 40 <= p <= 47:
+            state["bg"] = p - 40
+        elif 100 <= p <= 107:
+            state["bg"] = p - 100 + 8
+        elif p == 49:
+            state["bg"] = None
+        elif p in (38, 48) and j + 2 < len(groups) and groups[j + 1] == "5":
+            state["fg" if p == 38 else "bg"] = int(groups[j + 2])
+            j += 2
+        else:
+            raise Failure("SGR attribute %r the game never sends in \\e[%sm" % (group, params))
+        j += 1
+
+
 def parse_capture(text, rows=ROWS, cols=COLS):
-    """Cells of `capture-pane -p -e -N` output: characters with their colours."""
+    """Cells of `capture-pane -p -e -N` output: characters with their colours and
+    attributes. Bold text in colours 0-7 shows bright and reverse swaps the colours, as
+    a terminal shows them; the attributes stay in the cell as well."""
     grid = []
     # Attributes carry on from one line to the next: tmux repeats none at a line start.
-    fg = bg = None
-    bold = blink = reverse = False
+    state = {"fg": None, "bg": None, "attrs": frozenset()}
     for line in text.split("\n")[:rows]:
         row = []
         i = 0
@@ -69,56 +122,19 @@ def parse_capture(text, rows=ROWS, cols=COLS):
                     i += 1
                     continue
                 i += len(m.group(0))
-                if m.group(2) != "m":
-                    continue
-                params = [int(p) if p else 0 for p in re.split("[;:]", m.group(1))]
-                j = 0
-                while j < len(params):
-                    p = params[j]
-                    if p == 0:
-                        fg = bg = None
-                        bold = blink = reverse = False
-                    elif p == 1:
-                        bold = True
-                    elif p == 5:
-                        blink = True
-                    elif p == 7:
-                        reverse = True
-                    elif p == 22:
-                        bold = False
-                    elif p == 25:
-                        blink = False
-                    elif p == 27:
-                        reverse = False
-                    elif 30 <= p <= 37:
-                        fg = p - 30
-                    elif 90 <= p <= 97:
-                        fg = p - 90 + 8
-                    elif p == 39:
-                        fg = None
-                    elif 40 <= p <= 47:
-                        bg = p - 40
-                    elif 100 <= p <= 107:
-                        bg = p - 100 + 8
-                    elif p == 49:
-                        bg = None
-                    elif p in (38, 48) and j + 2 < len(params) and params[j + 1] == 5:
-                        if p == 38:
-                            fg = params[j + 2]
-                        else:
-                            bg = params[j + 2]
-                        j += 2
-                    j += 1
+                if m.group(2) == "m":
+                    apply_sgr(m.group(1), state)
                 continue
             if ch == "\x1b":
                 i += 1
                 continue
-            f, b = game_colour(fg, 7), game_colour(bg, 0)
-            if bold and f < 8:
+            attrs = state["attrs"]
+            f, b = game_colour(state["fg"], 7), game_colour(state["bg"], 0)
+            if "bold" in attrs and f < 8:
                 f += 8
-            if reverse:
+            if "reverse" in attrs:
                 f, b = b, f
-            row.append(Cell(ch, f, b, blink))
+            row.append(Cell(ch, f, b, attrs))
             i += 1
         while len(row) < cols:
             row.append(Cell())
@@ -129,8 +145,14 @@ def parse_capture(text, rows=ROWS, cols=COLS):
 
 
 class Screen:
-    def __init__(self, grid):
+    def __init__(self, grid, colours=256):
         self.grid = grid
+        self.colours = colours  # of the terminal the game drew on
+
+    def plain_attrs(self, fg):
+        """The attributes a cell of game colour fg has on a colour terminal, blink aside:
+        none, or bold for a bright colour where the terminal has only eight."""
+        return frozenset({"bold"}) if self.colours < 16 and fg >= 8 else frozenset()
 
     def cell(self, row, col):
         return self.grid[row - 1][col - 1]
@@ -141,7 +163,10 @@ class Screen:
     def row(self, row):
         return self.text(row, 1, COLS)
 
-    def has(self, row, col, text, fg=None, bg=None, blink=None):
+    def has(self, row, col, text, fg=None, bg=None, blink=None, attrs=None):
+        """Text at row, col; with a colour or blink asked for, also the attributes: attrs
+        exactly when given, else those of plain_attrs (blink as asked, or as it is)."""
+        looks = fg is not None or bg is not None or blink is not None or attrs is not None
         for k, ch in enumerate(text):
             c = self.cell(row, col + k)
             if c.ch != ch:
@@ -151,6 +176,11 @@ class Screen:
             if bg is not None and c.bg != bg:
                 return False
             if blink is not None and c.blink != blink:
+                return False
+            if attrs is not None:
+                if c.attrs != frozenset(attrs):
+                    return False
+            elif looks and c.attrs - {"blink"} != self.plain_attrs(c.fg):
                 return False
         return True
 
@@ -268,7 +298,17 @@ class Game:
     # Output.
     def screen(self):
         out = self.tmux("capture-pane", "-p", "-e", "-N", "-t", "e2e")
-        return Screen(parse_capture(out, self.rows, self.cols))
+        return Screen(parse_capture(out, self.rows, self.cols), self.colours())
+
+    def colours(self):
+        """Colours of the game's terminal, from its terminfo entry."""
+        m = re.search(r"(?:^|\s)TERM=(\S+)", self.env)
+        term = m.group(1) if m else terminfo_name()
+        r = subprocess.run(["tput", "-T", term, "colors"], capture_output=True, text=True)
+        try:
+            return int(r.stdout.strip())
+        except ValueError:  # no tput: what the entries we choose have
+            return 8 if term == "screen" else 256
 
     def info(self, fmt):
         return self.tmux("display", "-p", "-t", "e2e", fmt).strip()
@@ -324,11 +364,11 @@ def expect(cond, message, screen=None):
         raise Failure(message + ("\n" + screen.dump() if screen else ""))
 
 
-def expect_cell(s, row, col, text, fg=None, bg=None, blink=None, what=""):
-    if not s.has(row, col, text, fg, bg, blink):
+def expect_cell(s, row, col, text, fg=None, bg=None, blink=None, what="", attrs=None):
+    if not s.has(row, col, text, fg, bg, blink, attrs):
         got = [s.cell(row, col + k) for k in range(len(text))]
-        raise Failure("%s: at %d,%d want %r fg %s bg %s blink %s, got %s\n%s"
-                      % (what, row, col, text, fg, bg, blink, got, s.dump()))
+        raise Failure("%s: at %d,%d want %r fg %s bg %s blink %s attrs %s, got %s\n%s"
+                      % (what, row, col, text, fg, bg, blink, attrs, got, s.dump()))
 
 
 # Sound analysis.

@@ -223,8 +223,7 @@ def scenario_ctrl_z_and_fg(suite):
 
     def whole(s):
         return all(s.cell(r, c).ch == before.cell(r, c).ch and
-                   s.cell(r, c).fg == before.cell(r, c).fg and
-                   s.cell(r, c).bg == before.cell(r, c).bg
+                   s.cell(r, c).look() == before.cell(r, c).look()
                    for r in range(1, ROWS + 1) if r not in (1, 5, 7)
                    for c in range(1, COLS + 1))
 

@@ -114,16 +114,18 @@ def scenario_vt100(suite):
            "colours sent to a terminal without them", s)
     # The grid: row 1 holds the word still hidden, the rows below the found ones.
     plain, found = s.cell(3, 5), s.cell(4, 3)
-    expect((plain.fg, plain.bg) != (found.fg, found.bg),
+    expect(plain.look() != found.look(),
            "found cell %r looks like a plain one %r" % (found, plain), s)
     # The list: CASA found, the last word not.
     row = next(r for r in range(8, 23) if last in s.row(r))
     hidden = s.cell(row, s.row(row).index(last) + 1)
     crossed = s.cell(11, 44)
     expect(s.text(11, 44, 4) == "CASA", "CASA in the list", s)
-    expect((crossed.fg, crossed.bg) != (hidden.fg, hidden.bg) or
-           "\x1b[4m" in raw or "\x1b[2m" in raw,
+    expect(crossed.look() != hidden.look(),
            "found entry %r looks like the one left %r" % (crossed, hidden), s)
+    # vt100 has bold, underline, blink and reverse, and no dim.
+    used = set().union(*(c.attrs for row in s.grid for c in row))
+    expect("dim" not in used, "dim sent to a terminal without it", s)
     g.keys("C-c")
     g.wait_exit(timeout=5)
     g.expect_restored()
