@@ -332,10 +332,10 @@ TEST(PlayLoop, ABurstOfKeysIsKeptWholeUnlessItComesDuringATune) {
         return out;
     }();
     struct Case {
-        const char* what;
+        const char* what = "";
         Micros after_switch;  // when the burst comes after Ctrl+S
-        int want_nb;
-        long lost;
+        int want_nb = 0;
+        long lost = 0;
     } cases[] = {
         {"while polling", 3_s, 19, 0},
         {"during the tune", 300_ms, 16, 3},
