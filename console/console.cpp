@@ -123,10 +123,19 @@ void Console::cls() { screen_.clear(); }
 
 void Console::present() { backend_.present(screen_); }
 
+// Keys that come while the game reads keys are all kept.
 void Console::collect() {
     backend_.collect_keys(arrived_);
     if (arrived_.empty()) return;
     keys_.add(std::string(arrived_.begin(), arrived_.end()));
+    arrived_.clear();
+}
+
+// Keys that came while a tone or a tune held the game: at most 15 wait, as on the PC.
+void Console::collect_after_sound() {
+    backend_.collect_keys(arrived_);
+    if (arrived_.empty()) return;
+    keys_.add_while_busy(std::string(arrived_.begin(), arrived_.end()));
     arrived_.clear();
 }
 
@@ -184,16 +193,21 @@ bool Console::wait_until(Micros until) {
 
 void Console::tone(int freq, Micros length) {
     sounds_.push_back({false, freq, length, "", backend_.now()});
+    collect();
     present();
-    if (length > Micros()) backend_.sound(std::clamp(freq, 37, 32767), length);
+    if (length <= Micros()) return;
+    backend_.sound(std::clamp(freq, 37, 32767), length);
+    collect_after_sound();
 }
 
 void Console::play(const std::string& tune) {
     sounds_.push_back({true, 0, Micros(), tune, backend_.now()});
+    collect();
     present();
     for (const ToneStep& step : parse_tune(tune, music_)) {
         backend_.sound(step.freq, step.length);
     }
+    collect_after_sound();
 }
 
 namespace {

@@ -57,7 +57,7 @@ public:
     bool key_waiting();
     // The details of the mouse event last read as key::mouse.
     const MouseEvent& mouse() const { return mouse_; }
-    // Keys lost because the queue was full.
+    // Keys lost: typed while a tone or a tune held the game and 15 were waiting.
     long keys_lost() const { return keys_.lost(); }
     // Pacing: the monotonic clock, and a sleep until `until` that a key cuts short.
     // Returns true when a key is waiting.
@@ -66,7 +66,8 @@ public:
     // The player cannot see the screen now (the window is too small to show it).
     bool hidden();
 
-    // Sound: both block until sounded. A tone's length is given with ticks().
+    // Sound: both block until sounded. A tone's length is given with ticks(). Keys
+    // typed meanwhile wait as in the PC's buffer: 15 at most, the rest are lost.
     void tone(int freq, Micros length);
     void play(const std::string& tune);
     const std::vector<SoundEvent>& sounds() const { return sounds_; }
@@ -104,6 +105,7 @@ public:
 private:
     void present();
     void collect();
+    void collect_after_sound();
     void wait_for_keys(Micros until);
     void note_mouse(const QueuedKey& k);
 

@@ -66,6 +66,36 @@ TEST(Keyboard, PollingWithoutWaitingIsCaught) {
         BusyLoop);
 }
 
+TEST(Keyboard, KeysWhileReadingAreAllKeptKeysWhileSoundingStopAtFifteen) {
+    // `before` keys arrive while the game reads, `during` more while a sound holds it.
+    struct Case {
+        const char* what;
+        int before, during;
+        bool tune;
+        size_t want;
+    } cases[] = {
+        {"a burst while reading", 40, 0, false, 40},    {"a burst during a tone", 0, 20, false, 15},
+        {"a burst during a rest", 0, 20, true, 15},     {"the queue part full", 10, 10, false, 15},
+        {"the queue already past 15", 18, 3, true, 18},
+    };
+    for (const Case& c : cases) {
+        TestWorld w;
+        if (c.before > 0) w.keys(std::string(static_cast<size_t>(c.before), 'a'), 10_ms);
+        w.backend.advance(20_ms);
+        EXPECT_EQ(w.con.key_waiting(), c.before > 0) << c.what;
+        w.keys(std::string(static_cast<size_t>(c.during), 'b'), 100_ms);
+        if (c.tune) {
+            w.con.play("P2");
+        } else {
+            w.con.tone(440, 1_s);
+        }
+        size_t n = 0;
+        while (!w.con.inkey().empty()) ++n;
+        EXPECT_EQ(n, c.want) << c.what;
+        EXPECT_EQ(w.con.keys_lost(), c.before + c.during - static_cast<long>(c.want)) << c.what;
+    }
+}
+
 TEST(Sound, TonesAndTunesTakeTheirTimeAndAreRecorded) {
     TestWorld w;
     w.con.tone(1000, ticks(18.2));

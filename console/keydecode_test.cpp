@@ -357,13 +357,43 @@ TEST(KeyDecoder, DoubleClickIsASecondClickSoonOnTheSameCell) {
     }
 }
 
-TEST(KeyQueue, HoldsFifteenKeysAndLosesTheRest) {
+TEST(KeyQueue, MouseCellsBeyondColumn255StayWhole) {
+    // A window wider than 255 columns: the report's cell reaches the backend as it came,
+    // where the centring is taken off.
+    for (int col : {1, 255, 256, 300, 1000, 9999}) {
+        KeyDecoder d;
+        std::string out;
+        const std::string at = std::to_string(col) + ";13";
+        d.feed("\x1b[<0;" + at + "M\x1b[<32;" + std::to_string(col + 1) + ";14M\x1b[<0;" +
+                   std::to_string(col + 1) + ";14m",
+               0_ms, out);
+        std::vector<QueuedKey> got = split_keys(out);
+        ASSERT_EQ(got.size(), 1u) << col;
+        EXPECT_EQ(got[0].mouse.col, col);
+        EXPECT_EQ(got[0].mouse.row, 13) << col;
+        const std::vector<std::pair<int, int>> path = {{14, col + 1}};
+        EXPECT_EQ(got[0].mouse.path, path) << col;
+    }
+}
+
+TEST(KeyQueue, KeysWhileReadingAllStayKeysWhileBusyStopAtFifteen) {
     KeyQueue q;
     std::string typed;
     for (int i = 0; i < 20; ++i) typed += key::up;
-    EXPECT_FALSE(q.add(typed));
+    EXPECT_TRUE(q.add(typed));
+    EXPECT_EQ(q.size(), 20u);
+    EXPECT_EQ(q.lost(), 0);
+    // While busy a key finds no room when 15 wait, whatever brought them.
+    EXPECT_FALSE(q.add_while_busy("x"));
+    EXPECT_EQ(q.lost(), 1);
+    q.clear();
+    EXPECT_FALSE(q.add_while_busy(typed));
     EXPECT_EQ(q.size(), KeyQueue::kCapacity);
-    EXPECT_EQ(q.lost(), 5);
+    EXPECT_EQ(q.lost(), 6);
+    // A flood that never stops has a far bound of its own.
+    q.clear();
+    EXPECT_FALSE(q.add(std::string(KeyQueue::kMostWaiting + 3, 'a')));
+    EXPECT_EQ(q.size(), KeyQueue::kMostWaiting);
     // Extended keys and mouse events stay whole: one place each.
     q.clear();
     EXPECT_TRUE(q.add("a" + key::f1 + mouse_code(click_at(3, 7)) + "b"));

@@ -25,7 +25,9 @@ struct MouseEvent {
 // At most this many cells of a drag are kept.
 constexpr size_t kMaxDragCells = 64;
 
-// The key code of a mouse event with its details, as the backends queue it.
+// The key code of a mouse event with its details, as the backends queue it. Rows and
+// columns go whole (two bytes each, as far as a terminal's size goes), so a click in a
+// window wider than 255 columns keeps its cell until the centring is taken off.
 std::string mouse_code(const MouseEvent& e);
 
 // One key of the queue: its code, and for a mouse event its details.
@@ -40,15 +42,23 @@ struct QueuedKey {
 // event off the screen.
 std::vector<QueuedKey> split_keys(std::string_view codes);
 
-// The keys typed and not yet read. Like a PC's keyboard buffer it holds 15 keys;
-// what comes while it is full is lost, so a held key stops soon after release.
+// The keys typed and not yet read. Keys that come while the game reads keys are all
+// kept. Keys that come while the game is blocked in a tone or a tune meet the PC's
+// keyboard buffer: while 15 wait, they are lost, so a held key stops soon after release.
 class KeyQueue {
 public:
     static constexpr size_t kCapacity = 15;
+    // Beyond any read of a terminal (its buffer holds 4095 bytes): a flood that never
+    // stops cannot grow the queue for ever.
+    static constexpr size_t kMostWaiting = 4096;
 
-    // Adds the keys of `codes`; false when some were lost.
+    // Adds the keys of `codes`, come while the game reads keys; false when some were lost.
     bool add(std::string_view codes);
     bool push(QueuedKey k);
+    // Adds the keys of `codes`, come while the game was busy sounding; false when some
+    // were lost.
+    bool add_while_busy(std::string_view codes);
+    bool push_while_busy(QueuedKey k);
     bool empty() const { return keys_.empty(); }
     size_t size() const { return keys_.size(); }
     const QueuedKey& front() const { return keys_.front(); }

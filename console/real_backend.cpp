@@ -120,7 +120,12 @@ void RealBackend::queue_decoded() {
         if (k.code == "\x03") terminal_.interrupt();  // Ctrl+C read as a byte
         // Keys typed at the request to enlarge the window would act on a screen unseen.
         if (terminal_.too_small()) continue;
-        if (k.is_mouse) to_screen(k.mouse, terminal_.row_offset(), terminal_.col_offset());
+        if (k.is_mouse) {
+            // With the mouse off, reports that still come (the terminal had them on) are
+            // no keys.
+            if (!terminal_.mouse()) continue;
+            to_screen(k.mouse, terminal_.row_offset(), terminal_.col_offset());
+        }
         typed_.push(std::move(k));
     }
     decoded_.clear();

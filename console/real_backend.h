@@ -76,7 +76,7 @@ private:
     Terminal terminal_;
     KeyDecoder decoder_;
     std::string decoded_;  // codes from the decoder
-    KeyQueue typed_;       // keys read but not yet collected
+    KeyQueue typed_;       // keys read but not yet collected, all of them
     SoundOut sound_;
     bool sound_tried_ = false;
     SoundClock sound_clock_;

@@ -2,11 +2,20 @@
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <csignal>
+#include <deque>
+#include <mutex>
 #include <numbers>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 namespace tp {
 
@@ -19,8 +28,6 @@ constexpr unsigned kLatencyMicros = 100000;
 // ALSA reports to standard error by default, which would scribble over the screen.
 void quiet_errors(const char* /*file*/, int /*line*/, const char* /*function*/, int /*err*/,
                   const char* /*fmt*/, ...) {}
-
-snd_pcm_t* as_pcm(void* p) { return static_cast<snd_pcm_t*>(p); }
 
 // The sound library is loaded when the first tone is asked for, not at start: the
 // first screen does not wait for it, and without it the game is silent.
@@ -90,19 +97,35 @@ std::vector<int16_t> synth_tone(int freq, long n, int rate) {
     return out;
 }
 
-bool SoundOut::open() {
-    if (pcm_) return true;
-    const Alsa& a = alsa();
-    if (!a.ok) return false;
+// The helper's side. `state` moves from opening to open or failed, and from open to
+// failed or closed; the game only hands samples over and asks to stop.
+struct SoundOut::Shared {
+    enum class State { idle, opening, open, failed, closed };
+    std::mutex m;
+    std::condition_variable changed;
+    State state = State::idle;
+    bool stop = false;
+    std::deque<int16_t> samples;  // handed over, not yet written
+    std::thread helper;
+};
+
+namespace {
+
+// Samples waiting for the helper: a tenth of a second, beyond the device's own.
+constexpr size_t kHandOver = kSampleRate / 10;
+// Samples the helper writes at a time.
+constexpr size_t kChunk = kSampleRate / 100;
+// How long closing waits for the helper to finish.
+constexpr auto kCloseWait = std::chrono::milliseconds(400);
+
+snd_pcm_t* open_device(const Alsa& a) {
     a.error_set_handler(quiet_errors);
     snd_pcm_t* pcm = nullptr;
-    if (a.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, SND_PCM_NONBLOCK) < 0) {
-        return false;
-    }
+    if (a.open(&pcm, "default", SND_PCM_STREAM_PLAYBACK, 0) < 0) return nullptr;
     if (a.set_params(pcm, SND_PCM_FORMAT_S16, SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
                      kLatencyMicros) < 0) {
         a.close(pcm);
-        return false;
+        return nullptr;
     }
     // Start playing with the first samples: a short beep must not wait for a full buffer.
     snd_pcm_sw_params_t* sw = nullptr;
@@ -112,41 +135,132 @@ bool SoundOut::open() {
         }
         a.sw_params_free(sw);
     }
-    pcm_ = pcm;
+    return pcm;
+}
+
+// Writes all of `chunk`, waiting on the device as it plays; false when it failed for
+// good. An underrun (the game was quiet a while) or a suspend is recovered; a device
+// that fails again at once (a pipe whose reader went away) is no device.
+bool write_all(const Alsa& a, snd_pcm_t* pcm, const std::vector<int16_t>& chunk) {
+    size_t pos = 0;
+    int failures = 0;
+    while (pos < chunk.size()) {
+        snd_pcm_sframes_t r =
+            a.writei(pcm, chunk.data() + pos, static_cast<snd_pcm_uframes_t>(chunk.size() - pos));
+        if (r >= 0) {
+            pos += static_cast<size_t>(r);
+            failures = 0;
+            continue;
+        }
+        if (++failures > 3 || a.recover(pcm, static_cast<int>(r), 1) != 0) return false;
+    }
     return true;
 }
 
-long SoundOut::write_some(const int16_t* samples, long n) {
-    if (!pcm_) return -1;
-    // A device is open only where the library loaded whole.
-    const Alsa& a = alsa();
-    if (!a.ok) return -1;
-    snd_pcm_sframes_t r = a.writei(as_pcm(pcm_), samples, static_cast<snd_pcm_uframes_t>(n));
-    if (r > 0) failures_ = 0;
-    if (r >= 0) return r;
-    if (r == -EAGAIN) return 0;
-    // An underrun (the game was quiet a while) or a suspend: recover and go on. A
-    // device that fails again at once (a pipe whose reader went away) is no device.
-    if (++failures_ <= 3 && a.recover(as_pcm(pcm_), static_cast<int>(r), 1) == 0) return 0;
-    a.close(as_pcm(pcm_));
-    pcm_ = nullptr;
-    return -1;
-}
-
-void SoundOut::close() {
-    if (!pcm_) return;
-    const Alsa& a = alsa();
-    if (!a.ok) return;
-    // What is still queued (at most the device latency) plays out; a device that has
-    // stopped moving cannot hold the program up.
+// What is still queued in the device (at most a fifth of a second) plays out; a device
+// that has stopped moving cannot hold the helper up for longer.
+void close_device(const Alsa& a, snd_pcm_t* pcm) {
     snd_pcm_sframes_t queued = 0;
-    if (a.delay(as_pcm(pcm_), &queued) == 0 && queued > 0) {
+    if (a.delay(pcm, &queued) == 0 && queued > 0) {
         long frames = std::min<long>(queued, kSampleRate / 5);
         usleep(static_cast<useconds_t>(frames * 1000000L / kSampleRate));
     }
-    a.drop(as_pcm(pcm_));
-    a.close(as_pcm(pcm_));
-    pcm_ = nullptr;
+    a.drop(pcm);
+    a.close(pcm);
+}
+
+void run_helper(const std::shared_ptr<SoundOut::Shared>& sh) {
+    using State = SoundOut::Shared::State;
+    const Alsa& a = alsa();
+    snd_pcm_t* pcm = a.ok ? open_device(a) : nullptr;
+    std::unique_lock lock(sh->m);
+    sh->state = pcm ? State::open : State::failed;
+    sh->changed.notify_all();
+    if (!pcm) return;
+    std::vector<int16_t> chunk;
+    for (;;) {
+        sh->changed.wait(lock, [&] { return sh->stop || !sh->samples.empty(); });
+        if (sh->samples.empty()) break;  // asked to stop, all written
+        size_t n = std::min(sh->samples.size(), kChunk);
+        chunk.assign(sh->samples.begin(), sh->samples.begin() + static_cast<long>(n));
+        sh->samples.erase(sh->samples.begin(), sh->samples.begin() + static_cast<long>(n));
+        lock.unlock();
+        bool ok = write_all(a, pcm, chunk);
+        lock.lock();
+        if (!ok) {
+            sh->state = State::failed;
+            sh->samples.clear();
+            sh->changed.notify_all();
+            lock.unlock();
+            a.close(pcm);
+            return;
+        }
+    }
+    lock.unlock();
+    close_device(a, pcm);
+    lock.lock();
+    sh->state = State::closed;
+    sh->changed.notify_all();
+}
+
+}  // namespace
+
+SoundOut::SoundOut() : shared_(std::make_shared<Shared>()) {}
+
+SoundOut::~SoundOut() { close(); }
+
+bool SoundOut::open() {
+    std::unique_lock lock(shared_->m);
+    if (shared_->state == Shared::State::idle) {
+        shared_->state = Shared::State::opening;
+        // Signals go to the game's thread, never the helper's.
+        sigset_t all, before;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &before);
+        try {
+            shared_->helper = std::thread(run_helper, shared_);
+        } catch (const std::system_error&) {
+            shared_->state = Shared::State::failed;
+        }
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    }
+    shared_->changed.wait_for(lock, std::chrono::microseconds(kOpenWait.count()),
+                              [&] { return shared_->state != Shared::State::opening; });
+    return shared_->state == Shared::State::open;
+}
+
+bool SoundOut::is_open() const {
+    std::lock_guard lock(shared_->m);
+    return shared_->state == Shared::State::open && !shared_->stop;
+}
+
+long SoundOut::write_some(const int16_t* samples, long n) {
+    std::lock_guard lock(shared_->m);
+    if (shared_->state != Shared::State::open || shared_->stop) return -1;
+    size_t room = kHandOver - std::min(kHandOver, shared_->samples.size());
+    size_t take = std::min(room, static_cast<size_t>(std::max(0L, n)));
+    shared_->samples.insert(shared_->samples.end(), samples, samples + take);
+    if (take > 0) shared_->changed.notify_all();
+    return static_cast<long>(take);
+}
+
+void SoundOut::close() {
+    std::unique_lock lock(shared_->m);
+    if (!shared_->helper.joinable()) return;
+    shared_->stop = true;
+    shared_->changed.notify_all();
+    // A device that never opened is not waited for again.
+    bool done = shared_->state != Shared::State::opening &&
+                shared_->changed.wait_for(lock, kCloseWait, [&] {
+                    return shared_->state == Shared::State::closed ||
+                           shared_->state == Shared::State::failed;
+                });
+    lock.unlock();
+    if (done) {
+        shared_->helper.join();
+    } else {
+        shared_->helper.detach();  // stuck in the device: it ends with the program
+    }
 }
 
 }  // namespace tp

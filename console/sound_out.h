@@ -2,6 +2,7 @@
 // PCM tones on ALSA's default device; the library is loaded with the first tone.
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "console/micros.h"
@@ -33,26 +34,36 @@ private:
     Micros end_;
 };
 
-// The default playback device, opened without waiting and written without blocking.
+// The default playback device, driven by a helper thread of its own: a device that
+// never answers (ALSA's file plugin on a FIFO nobody reads) holds that thread, never
+// the game, which then plays silent.
 class SoundOut {
 public:
-    SoundOut() = default;
-    ~SoundOut() { close(); }
+    // How long the first tone waits for the device to open; later tones sound once
+    // it has.
+    static constexpr Micros kOpenWait = 300_ms;
+
+    SoundOut();
+    ~SoundOut();
     SoundOut(const SoundOut&) = delete;
     SoundOut& operator=(const SoundOut&) = delete;
 
-    // False when there is no usable device or no sound library; the game is silent then.
+    // Starts opening the device and waits for it up to kOpenWait. False when there
+    // is no usable device or no sound library, or it has not answered yet.
     bool open();
-    bool is_open() const { return pcm_ != nullptr; }
-    // Writes what fits now; returns the samples taken, or -1 when the device failed
-    // for good (it is closed then).
+    bool is_open() const;
+    // Hands over what the helper's buffer takes now, never waiting; returns the
+    // samples taken, or -1 when the device failed for good (it is closed then).
     long write_some(const int16_t* samples, long n);
-    // Lets what is queued play out, then closes.
+    // Lets what was handed over and what the device holds play out (a moment at
+    // most), then closes. A helper stuck in the device is left to the end of the
+    // program.
     void close();
 
+    struct Shared;  // what the game and the helper share
+
 private:
-    void* pcm_ = nullptr;  // snd_pcm_t
-    int failures_ = 0;     // writes failed in a row
+    std::shared_ptr<Shared> shared_;
 };
 
 }  // namespace tp

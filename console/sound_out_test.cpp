@@ -1,8 +1,14 @@
 #include "console/sound_out.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 
 namespace tp {
 namespace {
@@ -46,6 +52,51 @@ TEST(SoundOut, TonesTakeTheirTimeFromTheClockNotTheDevice) {
     EXPECT_EQ(end, 10_s + 500_ms + 100 * 62500_us);
     // After a pause longer than the join, a tone starts when it is asked for.
     EXPECT_EQ(clock.book(end + 1_s, 250_ms), end + 1_s + 250_ms);
+}
+
+// The default device as ALSA's file plugin over the null device, writing to `file`.
+std::string file_device(const std::string& file) {
+    return "pcm.!default {\n type file\n slave.pcm \"tpnull\"\n file \"" + file +
+           "\"\n format \"raw\"\n}\npcm.tpnull {\n type null\n}\n";
+}
+
+TEST(SoundOut, ADeviceThatNeverOpensLeavesTheGameSilentNotHeld) {
+    // A FIFO nobody reads: the plugin's open of it never returns. The game hears
+    // nothing, and opening, writing and closing all come back.
+    namespace fs = std::filesystem;
+    std::string tmpl = (fs::temp_directory_path() / "tp-sound-XXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back('\0');
+    ASSERT_NE(::mkdtemp(buf.data()), nullptr);
+    const fs::path dir = buf.data();
+    const std::string fifo = (dir / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string plain = (dir / "sound.raw").string();
+    struct Case {
+        const char* what;
+        std::string target;
+        bool sounds;
+    } cases[] = {{"a plain file", plain, true}, {"a FIFO nobody reads", fifo, false}};
+    for (const Case& c : cases) {
+        const std::string conf =
+            (dir / (std::string(c.sounds ? "plain" : "fifo") + ".conf")).string();
+        std::ofstream(conf) << file_device(c.target);
+        ::setenv("ALSA_CONFIG_PATH", conf.c_str(), 1);
+        SoundOut out;
+        const bool opened = out.open();
+        if (c.sounds && !opened) GTEST_SKIP() << "no sound library here";
+        EXPECT_EQ(opened, c.sounds) << c.what;
+        EXPECT_EQ(out.is_open(), c.sounds) << c.what;
+        std::vector<int16_t> tone = synth_tone(440, kSampleRate / 20);
+        const long taken = out.write_some(tone.data(), static_cast<long>(tone.size()));
+        EXPECT_EQ(taken, c.sounds ? static_cast<long>(tone.size()) : -1) << c.what;
+        out.close();
+        EXPECT_FALSE(out.is_open()) << c.what;
+    }
+    ::unsetenv("ALSA_CONFIG_PATH");
+    EXPECT_GT(fs::file_size(plain), 0u);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include <stdexcept>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "console/exit.h"
 #include "console/glyphs.h"
@@ -50,9 +51,6 @@ int g_out_fd = 1;  // where the game's frames go
 // Signals the game answers in order: on the next pass (or, when it does not come
 // back in time, from the handler).
 constexpr int kSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGALRM, SIGTSTP, SIGCONT};
-// Signals that end the program at once: the terminal is put back from the handler.
-constexpr int kFatalSignals[] = {SIGQUIT, SIGUSR1, SIGUSR2, SIGSEGV, SIGBUS,  SIGFPE,
-                                 SIGABRT, SIGILL,  SIGTRAP, SIGSYS,  SIGXCPU, SIGXFSZ};
 struct sigaction g_previous[NSIG];
 
 // How long the way out may wait for a terminal that does not read.
@@ -153,6 +151,24 @@ void on_signal(int sig) {
 
 void on_fatal_signal(int sig) { emergency_exit(sig); }
 
+// By default these stop the process, continue it or pass unseen; every other signal
+// ends it.
+bool ends_by_default(int sig) {
+    switch (sig) {
+        case SIGCHLD:
+        case SIGCONT:
+        case SIGSTOP:
+        case SIGTSTP:
+        case SIGTTIN:
+        case SIGTTOU:
+        case SIGURG:
+        case SIGWINCH:
+            return false;
+        default:
+            return true;
+    }
+}
+
 void install_signals() {
     struct sigaction sa {};
     sa.sa_handler = on_signal;
@@ -161,7 +177,7 @@ void install_signals() {
     for (int sig : kSignals) sigaction(sig, &sa, nullptr);
     sa.sa_handler = on_fatal_signal;
     sa.sa_flags = 0;
-    for (int sig : kFatalSignals) {
+    for (int sig : fatal_signals()) {
         struct sigaction before {};
         sigaction(sig, &sa, &before);
         if (before.sa_handler != on_fatal_signal) g_previous[sig] = before;
@@ -175,22 +191,41 @@ void default_signals() {
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
     for (int sig : kSignals) sigaction(sig, &sa, nullptr);
-    for (int sig : kFatalSignals) sigaction(sig, &g_previous[sig], nullptr);
+    for (int sig : fatal_signals()) sigaction(sig, &g_previous[sig], nullptr);
 }
 
-// Stops the process as the default action of SIGTSTP would; returns once continued.
-void stop_here() {
+// Stops the process as the default action of `sig` would (SIGTSTP: this process;
+// SIGTTOU: its whole job, as the terminal stops it); returns once continued.
+void stop_here(int sig = SIGTSTP) {
     struct sigaction sa {
     }, ours{};
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGTSTP, &sa, &ours);
+    sigaction(sig, &sa, &ours);
     sigset_t set;
     sigemptyset(&set);
-    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, sig);
     sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(SIGTSTP);
-    sigaction(SIGTSTP, &ours, nullptr);
+    if (sig == SIGTSTP) {
+        raise(sig);
+    } else {
+        kill(0, sig);
+    }
+    sigaction(sig, &ours, nullptr);
+}
+
+// Whether the terminal is the game's now (or the game has none to share).
+bool in_foreground() {
+    pid_t owner = tcgetpgrp(0);
+    return owner < 0 || owner == getpgrp();
+}
+
+// Continued in the background (bg), the game stops again as a job that wants the
+// terminal does, until the shell gives it the terminal (fg). Whatever the job's
+// signals: a shell may have left SIGTTOU ignored, and then the terminal would not
+// stop it. A group that cannot be stopped (orphaned) goes on after a few tries.
+void wait_for_foreground() {
+    for (int tries = 0; tries < 100 && !in_foreground(); ++tries) stop_here(SIGTTOU);
 }
 
 // Mouse reporting: buttons, drags, in the SGR form.
@@ -268,6 +303,24 @@ TermCaps terminfo_caps() {
 }
 
 }  // namespace
+
+const std::vector<int>& fatal_signals() {
+    static const std::vector<int> list = [] {
+        std::vector<int> out;
+        for (int sig = 1; sig <= SIGRTMAX && sig < NSIG; ++sig) {
+            // SIGKILL cannot be caught; SIGPIPE is ignored (a sound device whose
+            // reader went away is a write error); the C library keeps a few real-time
+            // signals of its own and refuses handlers for them.
+            if (!ends_by_default(sig) || sig == SIGKILL || sig == SIGPIPE) continue;
+            if (std::ranges::find(kSignals, sig) != std::end(kSignals)) continue;
+            struct sigaction now {};
+            if (sigaction(sig, nullptr, &now) != 0) continue;
+            out.push_back(sig);
+        }
+        return out;
+    }();
+    return list;
+}
 
 GlyphTable locale_glyphs(bool utf8_locale, const std::string& acsc) {
     if (utf8_locale) return utf8_glyphs();
@@ -584,6 +637,9 @@ void Terminal::suspend() {
     std::fflush(stdout);
     long t0 = monotonic_ms();
     stop_here();
+    // Time in the background is away too: it counts until the game has the
+    // terminal again.
+    wait_for_foreground();
     stopped_ += (monotonic_ms() - t0) * 1_ms;
     g_cont = 0;
     take_back();

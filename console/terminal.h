@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "console/frame_out.h"
 #include "console/micros.h"
@@ -86,6 +87,11 @@ private:
     int cur_row_ = 1, cur_col_ = 1;
     bool cur_visible_ = false;
 };
+
+// Every signal whose default action ends the process and that the game does not answer
+// in order (interrupt, termination, hang-up, alarm): each puts the terminal back from
+// its handler and ends the game as the signal would. From 1 to SIGRTMAX.
+const std::vector<int>& fatal_signals();
 
 // How the game's characters go out in the current locale: UTF-8 where it is UTF-8;
 // else the locale's own character where it has one, the terminal's line-drawing set

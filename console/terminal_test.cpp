@@ -1,8 +1,13 @@
 #include "console/terminal.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 
@@ -42,6 +47,46 @@ TEST(Terminal, GlyphsOutsideUtf8) {
     EXPECT_EQ(plain[0xCD].bytes, "-");
     EXPECT_EQ(plain[0xBA].bytes, "|");
     EXPECT_FALSE(plain[0xC9].acs);
+}
+
+// Whether `sig` with its default action ends a process: a child raises it and is
+// looked at.
+bool ends_a_process(int sig) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        struct rlimit none {};
+        setrlimit(RLIMIT_CORE, &none);
+        signal(sig, SIG_DFL);
+        sigset_t set;
+        sigemptyset(&set);
+        sigaddset(&set, sig);
+        sigprocmask(SIG_UNBLOCK, &set, nullptr);
+        raise(sig);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(pid, &status, WUNTRACED);
+    if (WIFSTOPPED(status)) {
+        kill(pid, SIGCONT);
+        waitpid(pid, &status, 0);
+    }
+    return WIFSIGNALED(status);
+}
+
+TEST(Terminal, EverySignalThatWouldEndTheGamePutsTheTerminalBack) {
+    // Interrupt, termination, hang-up and the alarm are answered in order; SIGPIPE is
+    // ignored; SIGKILL cannot be caught. Every other signal that ends a process is
+    // handled.
+    const int in_order[] = {SIGINT, SIGTERM, SIGHUP, SIGALRM};
+    const std::vector<int>& fatal = fatal_signals();
+    for (int sig = 1; sig <= SIGRTMAX; ++sig) {
+        bool want = ends_a_process(sig) && sig != SIGKILL && sig != SIGPIPE &&
+                    std::ranges::find(in_order, sig) == std::end(in_order);
+        EXPECT_EQ(std::ranges::find(fatal, sig) != fatal.end(), want) << "signal " << sig;
+    }
+    for (int sig : {SIGPROF, SIGVTALRM, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX}) {
+        EXPECT_NE(std::ranges::find(fatal, sig), fatal.end()) << "signal " << sig;
+    }
 }
 
 }  // namespace

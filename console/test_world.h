@@ -84,7 +84,9 @@ public:
     FakeBackend(const FakeBackend&) = delete;
     FakeBackend& operator=(const FakeBackend&) = delete;
 
-    // Key codes (as polling returns them) arriving at monotonic time `at`.
+    // Key codes (as polling returns them) arriving at monotonic time `at`. Keys due
+    // while a tone or a tune sounds reach the console when it ends, as typed while
+    // the game was busy: they meet the 15-key rule, as on the terminal.
     void add_keys(Micros at, const std::string& codes);
     // From monotonic time `at` the window is too small to show the game (or large enough
     // again); keys that arrive while it is too small are lost, as on a terminal.

@@ -38,10 +38,11 @@ void check_keys(const std::string& out) {
             ++i;
             continue;
         }
-        // A mouse event: whole, and read back as it was written.
-        if (i + 6 > out.size()) abort();
-        size_t n = static_cast<unsigned char>(out[i + 5]);
-        size_t len = 6 + 2 * n;
+        // A mouse event: whole, and read back as it was written. Flags, row and
+        // column (two bytes each), the number of drag cells, two places each.
+        if (i + 8 > out.size()) abort();
+        size_t n = static_cast<unsigned char>(out[i + 7]);
+        size_t len = 8 + 4 * n;
         if (n > tp::kMaxDragCells || i + len > out.size()) abort();
         std::string one = out.substr(i, len);
         std::vector<tp::QueuedKey> k = tp::split_keys(one);

@@ -322,6 +322,36 @@ TEST(PlayLoop, KeyIsAnsweredInTheFrameItArrivesIn) {
     }
 }
 
+TEST(PlayLoop, ABurstOfKeysIsKeptWholeUnlessItComesDuringATune) {
+    // 18 Downs in one read take the cursor from row 1 to row 19 while the loop polls;
+    // the same burst during the two seconds of the sound switch's tune meets the PC's
+    // buffer: 15 wait, the rest are lost.
+    const std::string downs = [] {
+        std::string out;
+        for (int i = 0; i < 18; ++i) out += key::down;
+        return out;
+    }();
+    struct Case {
+        const char* what = "";
+        Micros after_switch;  // when the burst comes after Ctrl+S
+        int want_nb = 0;
+        long lost = 0;
+    } cases[] = {
+        {"while polling", 3_s, 19, 0},
+        {"during the tune", 300_ms, 16, 3},
+    };
+    for (const Case& c : cases) {
+        PlayWorld p;
+        p.start();
+        p.key_at(1_s, "\x13");
+        p.key_at(1_s + c.after_switch, downs);
+        p.key_at(10_s, key::esc);
+        EXPECT_FALSE(p.run()) << c.what;
+        EXPECT_EQ(p.g.NB, c.want_nb) << c.what;
+        EXPECT_EQ(p.w.con.keys_lost(), c.lost) << c.what;
+    }
+}
+
 TEST(Gioco, SettingsThenPlayThenBackToTheMenu) {
     GiocoWorld p;
     p.w.keys(" ", 500_ms);

@@ -3,9 +3,10 @@
 
 Each scenario runs the game binary in a tmux server of its own, as e2e.py does:
 a word played with the mouse (raw SGR reports, as a terminal sends them), mouse
-reporting switched off on every way out, Ctrl+Z and fg, every fatal signal, a
-stray SIGALRM, SIGTERM while the terminal does not read, a sound device whose
-reader goes away, and a held key.
+reporting switched off on every way out, Ctrl+Z and fg, a stray SIGALRM, SIGTERM
+while the terminal does not read, a sound device whose reader goes away or that
+never opens, a held key, a burst of keys in one write, a click past column 255, and
+mouse reports with the mouse off. Every fatal signal is in signal_test.py.
 
 Usage: input_test.py BINARY SOURCE_DIR [SCENARIO...]
 Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could run.
@@ -99,14 +100,20 @@ class Suite(e2e.Suite):
         return g
 
 
-def to_play(g):
-    """Resumes the crafted saved game with one word left and waits for the play loop."""
-    e2e.to_title(g)
+def to_play(g, off=0):
+    """Resumes the crafted saved game with one word left and waits for the play loop;
+    `off` is the column where the game's screen starts, less one."""
+    g.wait_for("the intro animation",
+               lambda s: any(s.cell(3, c).ch == "*" and s.cell(3, c).fg == 4
+                             for c in range(13 + off, 69 + off)))
+    g.keys("Right")
+    g.wait_for("the title screen", lambda s: s.has(9, 30 + off, "I S T R U Z I O N I:"))
     g.keys("p")
-    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
+    g.wait_for("the settings screen", lambda s: s.has(17, 29 + off, "<SPAZIO>"))
     g.keys("Space")
-    return g.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
-                      s.has(5, 63, " " * 13) and g.info("#{cursor_flag}") == "1", timeout=10)
+    return g.wait_for("the play loop", lambda s: s.has(2, 50 + off, "T R A M A P A R O L E") and
+                      s.has(5, 63 + off, " " * 13) and g.info("#{cursor_flag}") == "1",
+                      timeout=10)
 
 
 def resumed_game(suite, name, **kw):
@@ -242,33 +249,6 @@ def scenario_ctrl_z_and_fg(suite):
     g.expect_mouse_off("after SIGTERM")
 
 
-def scenario_fatal_signals(suite):
-    """Every fatal signal leaves the terminal's modes, the cursor and the normal
-    screen as they were, no mouse reports, and the status of that signal; SIGPIPE is
-    ignored."""
-    for sig in (signal.SIGQUIT, signal.SIGUSR1, signal.SIGUSR2, signal.SIGSEGV, signal.SIGBUS,
-                signal.SIGFPE, signal.SIGABRT):
-        g = suite.game("sig%d" % sig)
-        g.start()
-        g.wait_for("the intro animation", e2e.animation_running)
-        expect(g.info("#{alternate_on}") == "1", "the game uses the alternate screen")
-        g.expect_mouse_on()
-        os.kill(g.game_pid(), sig)
-        st = g.wait_exit()
-        expect(st == 128 + sig, "exit status %s after %s, want %d" % (st, sig.name, 128 + sig))
-        g.expect_restored()
-        g.expect_mouse_off("after " + sig.name)
-        g.stop()
-    g = suite.game("sigpipe")
-    g.start()
-    g.wait_for("the intro animation", e2e.animation_running)
-    os.kill(g.game_pid(), signal.SIGPIPE)
-    time.sleep(0.3)
-    expect(g.status() is None, "SIGPIPE ended the game")
-    g.keys("Right")
-    g.wait_for("the title screen", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
-
-
 def cpu_seconds(pid):
     with open("/proc/%d/stat" % pid) as f:
         stat = f.read()
@@ -371,11 +351,80 @@ def scenario_held_key(suite):
     expect(delay < 5, "the game answered %.2f s after the key was released" % delay)
 
 
+def scenario_burst_in_one_write(suite):
+    """18 Downs in one write while the play loop polls: none is lost, the cursor goes
+    from the top row of the grid to row 19 (screen row 21)."""
+    g = resumed_game(suite, "burst")
+    g.start()
+    to_play(g)
+    expect(g.info("#{cursor_y}") == "2", "the cursor not on the first grid row")
+    g.raw(b"\x1b[B" * 18)
+    g.wait_for("the cursor on grid row 19", lambda s: g.info("#{cursor_y}") == "20", timeout=3)
+    s = g.screen()
+    expect_cell(s, 2, 42, "\u2193", fg=14, what="the arrow down")
+
+
+def scenario_click_past_column_255(suite):
+    """A window 600 columns wide centres the game from column 261: a click on the
+    first grid row's second letter (terminal column 265) selects it."""
+    off = (600 - COLS) // 2
+    g = resumed_game(suite, "wide", cols=600)
+    g.start()
+    to_play(g, off)
+    letter = e2e.WORDS[17][0]
+    before = g.screen().cell(3, 5 + off)
+    expect(before.ch == letter and before.fg != 15, "the letter before the click: %r" % before)
+    g.click(5 + off, 3)
+    g.wait_for("the letter selected", lambda s: s.has(3, 5 + off, letter, fg=15), timeout=3)
+
+
+def scenario_no_mouse_drops_reports(suite):
+    """With --no-mouse, reports that a terminal still sends are not keys: a click on
+    the intro leaves it running; a key then goes on to the title screen."""
+    g = suite.game("nomousereports")
+    g.args = "--no-mouse"
+    g.start()
+    g.wait_for("the intro animation", e2e.animation_running)
+    g.click(40, 12)
+    time.sleep(1.0)
+    s = g.screen()
+    expect(e2e.intro_visible(s) and not s.has(9, 30, "I S T R U Z I O N I:"),
+           "a mouse report acted as a key with the mouse off", s)
+    g.keys("Right")
+    g.wait_for("the title screen", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
+
+
+def scenario_sound_device_that_never_opens(suite):
+    """The default device is ALSA's file plugin on a FIFO nobody reads: opening it
+    blocks for ever. The intro still answers a key, the game plays on silent and
+    leaves at once."""
+    g = suite.game("fifo")
+    fifo = os.path.join(g.dir, "sound.fifo")
+    os.mkfifo(fifo)
+    g.asound_extra = ('pcm.!default {\n  type file\n  slave.pcm "e2enull"\n'
+                      '  file "%s"\n  format "raw"\n}\n'
+                      'pcm.e2enull {\n  type null\n}\n' % fifo)
+    g.start()
+    e2e.to_title(g)
+    g.keys("Escape")
+    g.wait_for("the exit question", lambda s: s.has(9, 8, "Esci al DOS (S/N)?"))
+    t0 = time.monotonic()
+    g.keys("s")
+    st = g.wait_exit(timeout=10)
+    took = time.monotonic() - t0
+    print("    the sound device never opened: the game left %.2f s after its last key" % took)
+    expect(st == 0, "exit status %s; stderr %r" % (st, g.stderr()))
+    g.expect_restored()
+
+
 SCENARIOS = [
     scenario_mouse_word,
     scenario_mouse_off_every_way_out,
     scenario_ctrl_z_and_fg,
-    scenario_fatal_signals,
+    scenario_burst_in_one_write,
+    scenario_click_past_column_255,
+    scenario_no_mouse_drops_reports,
+    scenario_sound_device_that_never_opens,
     scenario_stray_sigalrm,
     scenario_sigterm_while_the_terminal_does_not_read,
     scenario_sound_pipe_reader_gone,
