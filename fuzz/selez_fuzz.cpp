@@ -8,9 +8,9 @@
 
 #include "console/exit.h"
 #include "console/items.h"
-#include "console/test_world.h"
 #include "screens/selez.h"
 #include "state/stato.h"
+#include "test_world/test_world.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 
 #include "console/console.h"
 #include "console/exit.h"
-#include "console/glyphs.h"
-#include "console/real_backend.h"
 #include "game/main_loop.h"
 #include "screens/selez.h"
 #include "state/stato.h"
+#include "terminal/glyphs.h"
+#include "terminal/real_backend.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "console/test_world.h"
 #include "puzzle/leginiz.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

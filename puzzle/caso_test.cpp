@@ -8,8 +8,8 @@
 #include <string>
 
 #include "console/exit.h"
-#include "console/test_world.h"
 #include "puzzle/leginiz.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "console/exit.h"
-#include "console/test_world.h"
 #include "puzzle/caso.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

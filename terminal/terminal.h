@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "console/frame_out.h"
 #include "console/micros.h"
 #include "console/screen.h"
+#include "terminal/frame_out.h"
 
 namespace tp {
 

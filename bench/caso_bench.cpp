@@ -3,9 +3,9 @@
 #include <chrono>
 #include <cstdio>
 
-#include "console/test_world.h"
 #include "puzzle/caso.h"
 #include "puzzle/leginiz.h"
+#include "test_world/test_world.h"
 
 int main() {
     using clock = std::chrono::steady_clock;
