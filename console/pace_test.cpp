@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "console/test_world.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "console/screen_assert.h"
+#include "test_world/screen_assert.h"
 
 namespace tp {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/keydecode.h"
 #include "console/keyqueue.h"
 #include "console/keys.h"
+#include "terminal/keydecode.h"
 
 namespace {
 

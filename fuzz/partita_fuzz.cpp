@@ -9,13 +9,13 @@
 #include <string_view>
 
 #include "console/exit.h"
-#include "console/test_world.h"
 #include "game/main_loop.h"
 #include "play/gioco.h"
 #include "screens/selez.h"
 #include "state/search_types.h"
 #include "state/stato.h"
 #include "store/salva.h"
+#include "test_world/test_world.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "console/exit.h"
-#include "console/test_world.h"
 #include "state/stato.h"
 #include "store/salva.h"
+#include "test_world/test_world.h"
 
 namespace {
 

@@ -8,10 +8,10 @@
 
 #include "console/exit.h"
 #include "console/items.h"
-#include "console/test_world.h"
 #include "screens/selez.h"
 #include "state/search_types.h"
 #include "state/stato.h"
+#include "test_world/test_world.h"
 
 namespace {
 

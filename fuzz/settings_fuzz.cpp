@@ -9,10 +9,10 @@
 #include "console/exit.h"
 #include "console/items.h"
 #include "console/keys.h"
-#include "console/test_world.h"
 #include "play/settings.h"
 #include "screens/intro.h"
 #include "state/stato.h"
+#include "test_world/test_world.h"
 
 namespace {
 

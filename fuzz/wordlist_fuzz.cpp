@@ -5,11 +5,11 @@
 #include <string>
 
 #include "console/exit.h"
-#include "console/test_world.h"
 #include "puzzle/caso.h"
 #include "puzzle/leginiz.h"
 #include "state/search_types.h"
 #include "state/stato.h"
+#include "test_world/test_world.h"
 
 namespace {
 

@@ -15,13 +15,13 @@
 
 #include "console/console.h"
 #include "console/exit.h"
-#include "console/glyphs.h"
-#include "console/real_backend.h"
-#include "console/terminal.h"
 #include "game/main_loop.h"
 #include "screens/selez.h"
 #include "state/search_types.h"
 #include "state/stato.h"
+#include "terminal/glyphs.h"
+#include "terminal/real_backend.h"
+#include "terminal/terminal.h"
 
 namespace {
 

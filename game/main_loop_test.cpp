@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "console/test_world.h"
 #include "puzzle/leginiz.h"
 #include "state/search_types.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "console/keys.h"
-#include "console/screen_assert.h"
 #include "play/partita.h"
-#include "play/play_fixture.h"
+#include "test_world/play_fixture.h"
+#include "test_world/screen_assert.h"
 
 namespace tp {
 namespace {

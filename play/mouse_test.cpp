@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "console/screen_assert.h"
-#include "console/test_world.h"
 #include "play/partita.h"
-#include "play/play_fixture.h"
+#include "test_world/play_fixture.h"
+#include "test_world/screen_assert.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

@@ -6,9 +6,9 @@
 
 #include "console/keyqueue.h"
 #include "console/keys.h"
-#include "console/screen_assert.h"
 #include "play/partita.h"
-#include "play/play_fixture.h"
+#include "test_world/play_fixture.h"
+#include "test_world/screen_assert.h"
 
 namespace tp {
 namespace {

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "console/exit.h"
-#include "console/test_world.h"
 #include "puzzle/leginiz.h"
 #include "state/search_types.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

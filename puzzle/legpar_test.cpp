@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "console/exit.h"
-#include "console/test_world.h"
 #include "puzzle/caso.h"
 #include "state/search_types.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

@@ -7,9 +7,9 @@
 #include "console/exit.h"
 #include "console/keys.h"
 #include "console/music.h"
-#include "console/screen_assert.h"
-#include "console/test_world.h"
 #include "screens/pace.h"
+#include "test_world/screen_assert.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

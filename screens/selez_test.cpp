@@ -7,10 +7,10 @@
 
 #include "console/exit.h"
 #include "console/keys.h"
-#include "console/screen_assert.h"
-#include "console/test_world.h"
 #include "console/text.h"
 #include "state/search_types.h"
+#include "test_world/screen_assert.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

@@ -4,9 +4,9 @@
 
 #include <set>
 
-#include "console/screen_assert.h"
-#include "console/test_world.h"
 #include "console/text.h"
+#include "test_world/screen_assert.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

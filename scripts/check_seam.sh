@@ -58,8 +58,9 @@ if grep -nE '\bMIN\(' game/*.cpp play/*.cpp store/*.cpp screens/*.cpp puzzle/*.c
 fi
 # A folder's headers are included as "folder/name.h", through the include roots that
 # the build gives each folder library; "../" would step round them.
-if grep -nE '#include *"([^/"]*|.*\.\./.*)"' console/*.* game/*.* state/*.* puzzle/*.* \
-    play/*.* store/*.* screens/*.* tests/*.cpp fuzz/*.cpp 2>/dev/null; then
+if grep -nE '#include *"([^/"]*|.*\.\./.*)"' console/*.* terminal/*.* test_world/*.* \
+    bench/*.* game/*.* state/*.* puzzle/*.* play/*.* store/*.* screens/*.* tests/*.cpp \
+    fuzz/*.cpp 2>/dev/null; then
     echo "include without its folder, or through ../"
     status=1
 fi

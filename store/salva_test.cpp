@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/exit.h"
-#include "console/screen_assert.h"
-#include "console/test_world.h"
 #include "state/stato.h"
+#include "test_world/screen_assert.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

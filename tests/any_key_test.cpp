@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "console/exit.h"
-#include "console/keydecode.h"
-#include "console/screen_assert.h"
-#include "console/test_world.h"
 #include "screens/intro.h"
 #include "screens/selez.h"
+#include "terminal/keydecode.h"
+#include "test_world/screen_assert.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/test_world.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "console/items.h"
-#include "console/screen_assert.h"
-#include "console/test_world.h"
 #include "screens/selez.h"
 #include "state/stato.h"
+#include "test_world/screen_assert.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

@@ -15,10 +15,10 @@
 #include "console/exit.h"
 #include "console/items.h"
 #include "console/keys.h"
-#include "console/test_world.h"
 #include "game/main_loop.h"
 #include "screens/selez.h"
 #include "state/search_types.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

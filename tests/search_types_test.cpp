@@ -8,14 +8,14 @@
 #include <string>
 
 #include "console/keys.h"
-#include "console/screen_assert.h"
-#include "console/test_world.h"
 #include "console/text.h"
 #include "puzzle/caso.h"
 #include "puzzle/leginiz.h"
 #include "screens/ricer.h"
 #include "screens/selez.h"
 #include "screens/tramalet.h"
+#include "test_world/screen_assert.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {

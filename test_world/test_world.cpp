@@ -1,4 +1,4 @@
-#include "console/test_world.h"
+#include "test_world/test_world.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "console/real_backend.h"
 #include "state/search_types.h"
+#include "terminal/real_backend.h"
 
 namespace tp {
 

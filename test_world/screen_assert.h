@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "console/golden.h"
 #include "console/screen.h"
+#include "test_world/golden.h"
 
 namespace tp {
 
@@ -45,7 +45,7 @@ struct CallSite {
     int line;
 };
 
-// The whole screen against the golden tests/goldens/NAME.txt (see console/golden.h).
+// The whole screen against the golden tests/goldens/NAME.txt (see test_world/golden.h).
 // With TP_UPDATE_GOLDENS=1 in the environment the golden is written from the screen
 // instead, to be read against the screen's layout before it is committed.
 inline void ExpectScreen(const Screen& screen, const std::string& name,

@@ -1,4 +1,4 @@
-#include "console/golden.h"
+#include "test_world/golden.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "console/sound_out.h"
+#include "terminal/sound_out.h"
 
 #include <alsa/asoundlib.h>
 #include <dlfcn.h>

@@ -1,4 +1,4 @@
-#include "console/glyphs.h"
+#include "terminal/glyphs.h"
 
 #include <iconv.h>
 #include <langinfo.h>

@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "console/exit.h"
-#include "console/glyphs.h"
-#include "console/terminfo.h"
+#include "terminal/glyphs.h"
+#include "terminal/terminfo.h"
 
 namespace tp {
 

@@ -8,8 +8,8 @@
 #include <functional>
 #include <string>
 
-#include "console/glyphs.h"
 #include "console/screen.h"
+#include "terminal/glyphs.h"
 
 namespace tp {
 

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "console/keydecode.h"
-#include "console/sound_out.h"
-#include "console/terminal.h"
+#include "terminal/keydecode.h"
+#include "terminal/sound_out.h"
+#include "terminal/terminal.h"
 
 struct pollfd;
 

@@ -1,4 +1,4 @@
-#include "console/terminfo.h"
+#include "terminal/terminfo.h"
 
 // term.h defines a macro for every capability name: it stays in this file.
 #include <curses.h>

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "console/frame_out.h"
 #include "console/micros.h"
 #include "console/screen.h"
+#include "terminal/frame_out.h"
 
 namespace tp {
 

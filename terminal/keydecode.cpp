@@ -1,12 +1,12 @@
-#include "console/keydecode.h"
+#include "terminal/keydecode.h"
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
 
-#include "console/glyphs.h"
 #include "console/keys.h"
+#include "terminal/glyphs.h"
 
 namespace tp {
 

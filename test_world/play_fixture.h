@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "console/keys.h"
-#include "console/test_world.h"
 #include "console/text.h"
 #include "play/partita.h"
 #include "state/search_types.h"
 #include "state/stato.h"
+#include "test_world/test_world.h"
 
 namespace tp::testing_play {
 

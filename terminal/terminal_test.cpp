@@ -1,4 +1,4 @@
-#include "console/terminal.h"
+#include "terminal/terminal.h"
 
 #include <gtest/gtest.h>
 #include <sys/resource.h>

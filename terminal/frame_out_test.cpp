@@ -1,4 +1,4 @@
-#include "console/frame_out.h"
+#include "terminal/frame_out.h"
 
 #include <gtest/gtest.h>
 

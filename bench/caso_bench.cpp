@@ -3,10 +3,10 @@
 #include <chrono>
 #include <cstdio>
 
-#include "console/test_world.h"
 #include "puzzle/caso.h"
 #include "puzzle/leginiz.h"
 #include "state/search_types.h"
+#include "test_world/test_world.h"
 
 int main() {
     using clock = std::chrono::steady_clock;

@@ -1,4 +1,4 @@
-#include "console/real_backend.h"
+#include "terminal/real_backend.h"
 
 #include <dirent.h>
 #include <fcntl.h>

@@ -1,11 +1,11 @@
-#include "console/golden.h"
+#include "test_world/golden.h"
 
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
 
-#include "console/glyphs.h"
+#include "terminal/glyphs.h"
 
 namespace tp {
 namespace {

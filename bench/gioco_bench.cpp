@@ -11,9 +11,9 @@
 
 #include "console/backend.h"
 #include "console/console.h"
-#include "console/real_backend.h"
 #include "play/partita.h"
 #include "state/stato.h"
+#include "terminal/real_backend.h"
 
 namespace {
 
