@@ -1,6 +1,13 @@
 #pragma once
-// What a console needs from the machine. Two worlds implement it: the terminal with
-// ALSA (real_backend), and the fake one of the tests (test_world).
+// What a console needs from the machine: the one interface a backend implements.
+// The worlds behind it: the terminal (terminal/real_backend), the test world
+// (test_world/test_world), the browser (web/). Game code never sees which one it runs
+// on; a new backend needs this header and nothing else of the game.
+//
+// Every call comes from the game's one thread, in the order the game makes them. A
+// backend may end the program from any of its calls (the player closed the terminal, a
+// signal asked to leave) by throwing ProgramExit (console/exit.h); nothing else it
+// throws is caught before main().
 
 #include <cstddef>
 #include <deque>
@@ -14,7 +21,14 @@ namespace tp {
 class Screen;
 
 // What the game folder's files need from the machine. Paths are the console's
-// (folder/name); a call that can fail returns 0 or the errno value of its failure.
+// (folder/name, the folder "." for the current one); a call that can fail returns 0 or
+// the errno value of its failure (ENOENT nothing there, EACCES or EPERM not allowed,
+// EISDIR or EINVAL not a regular file, ENOSPC or EIO on a write, EFBIG too long), and
+// the console turns any of them into the game's file message. No call blocks: a FIFO
+// or a device is an error, not a wait. Writes reach `path` only through create, write,
+// sync, close and rename, so that a crash at any moment leaves the old file or the new
+// one whole; a world without folders or links (memory, a browser's storage) keeps the
+// same promise its own way.
 class Files {
 public:
     virtual ~Files() = default;
@@ -53,20 +67,40 @@ public:
     virtual unsigned new_file_mode() = 0;
 };
 
+// The machine under the console: a clock, a screen to show, keys to read, a speaker.
+// Time is the backend's own monotonic clock (now()); every deadline passed in is on it.
 class Backend {
 public:
     virtual ~Backend() = default;
-    // The monotonic clock.
+    // The monotonic clock: never goes back, counts on while the game waits or sounds.
+    // Time the player was away (the game suspended, a tab hidden) may be left out.
     virtual Micros now() = 0;
-    // The time of day: the time since local midnight.
+    // The time of day: the time since local midnight, to the microsecond.
     virtual Micros wall_clock() = 0;
-    // Moves the key codes that have arrived into the queue, without waiting.
+    // Appends the key codes that have arrived and not yet been collected, without
+    // waiting: each key a byte, an extended key 0 and its scan code (console/keys.h), a
+    // mouse event as mouse_code() writes it. The console applies the keyboard buffer's
+    // bound; a backend drops only what the player cannot have meant (keys typed on a
+    // hidden screen, mouse reports with the mouse off, a flood past thousands). Keys that
+    // arrive during sound() are kept, in order, until the next collect_keys or wait.
     virtual void collect_keys(std::deque<char>& queue) = 0;
-    // Sleeps until the monotonic time `until` or until a key arrives (collected).
+    // Collects as collect_keys does; when nothing was there, sleeps until the monotonic
+    // time `until` (Micros::never(): no deadline), a key arrives (collected), or
+    // hidden() changes; never earlier for nothing. It must not burn the processor while
+    // it waits, and a lone Esc that may start a longer key settles within it.
     virtual void wait(Micros until, std::deque<char>& queue) = 0;
-    // Copies the screen out; called whenever the game polls, waits or sounds.
+    // The screen as the player must see it now, called whenever the game polls, waits
+    // or sounds; what the game drew in between reaches the player only here. A frame is the whole
+    // 80x25 screen of that moment (cells, colours, blink, cursor). The backend shows the
+    // latest one, sooner or later, but may skip frames that nobody could see and must
+    // send nothing when nothing changed. A key's answer and the first frame of a new
+    // screen (Screen::clears() moved) should go out at once.
     virtual void present(const Screen& screen) = 0;
-    // Sounds freq Hz (0 = silence) for exactly `length` and returns when it is over.
+    // Sounds freq Hz (37 to 32767; 0 = silence) for exactly `length` by the monotonic
+    // clock, with sound or without (no device, sound off), and returns when it is over:
+    // a tune's notes follow one another with no gap. The time is never taken from a
+    // sound device, which may accept samples at once or block; opening or writing one
+    // must never hold the game past the length. Keys read meanwhile keep their order.
     virtual void sound(int freq, Micros length) = 0;
     // The player cannot see the screen (the window is too small for it); wait() returns
     // when this changes.
