@@ -1,7 +1,5 @@
 #include "web/upload.h"
 
-#include <emscripten.h>
-
 #include <deque>
 #include <map>
 #include <memory>
@@ -24,7 +22,7 @@ public:
     CheckFiles(std::string name, std::string bytes) { files_[std::move(name)] = std::move(bytes); }
 
     int info(const std::string& path, Info& info) override {
-        if (files_.count(name_of(path))) {
+        if (files_.contains(name_of(path))) {
             info = {true, 0644};
             return 0;
         }
@@ -37,8 +35,7 @@ public:
         data = it->second.substr(0, max);
         return 0;
     }
-    int create(std::string& path, std::size_t /*suffix*/, unsigned /*mode*/,
-               int& handle) override {
+    int create(std::string& path, std::size_t /*suffix*/, unsigned /*mode*/, int& handle) override {
         path += ".new";
         handle = 1;
         new_ = "";
@@ -92,8 +89,7 @@ private:
 }  // namespace
 
 bool uploadable(const std::string& name) {
-    return name == "salva.dt" || name == "contr.dt" || name == "tempo.max" ||
-           name == "tempo2.max";
+    return name == "salva.dt" || name == "contr.dt" || name == "tempo.max" || name == "tempo2.max";
 }
 
 std::string check_upload(const std::string& name, const std::string& bytes) {
@@ -119,9 +115,9 @@ std::string check_upload(const std::string& name, const std::string& bytes) {
 
 }  // namespace tp
 
-// The page's call: the message in code page 437, "" when the file is good.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* web_check_upload(const char* name,
-                                                             const char* bytes, int size) {
+// The page's call (exported by the build): the message in code page 437, "" when the
+// file is good.
+extern "C" const char* web_check_upload(const char* name, const char* bytes, int size) {
     static std::string message;
     message = tp::check_upload(name, std::string(bytes, static_cast<size_t>(size)));
     return message.c_str();

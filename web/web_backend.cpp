@@ -29,6 +29,8 @@ namespace {
 constexpr int kInputBuffer = 4096;
 // A tone that follows the last one within this long starts at its end.
 constexpr Micros kSoundSlack = 20_ms;
+// A frame: character, foreground and background of each cell, then the cursor.
+constexpr size_t kFrameBytes = static_cast<size_t>(kRows) * kCols * 3 + 3;
 
 // The file's name in the storage: the game folder holds no folders.
 std::string name_of(const std::string& path) {
@@ -86,7 +88,7 @@ void WebBackend::wait(Micros until, std::deque<char>& queue) {
 
 void WebBackend::present(const Screen& screen) {
     std::vector<uint8_t> frame;
-    frame.reserve(static_cast<size_t>(kRows * kCols * 3 + 3));
+    frame.reserve(kFrameBytes);
     for (const auto& row : screen.cells()) {
         for (const Cell& c : row) {
             frame.push_back(c.ch);
@@ -106,7 +108,7 @@ void WebBackend::present(const Screen& screen) {
 void WebBackend::sound(int freq, Micros length) {
     if (length <= Micros()) return;
     const Micros t = now();
-    const Micros start = t - sound_end_ < kSoundSlack ? std::max(sound_end_, t - kSoundSlack) : t;
+    const Micros start = t - sound_end_ < kSoundSlack ? sound_end_ : t;
     sound_end_ = start + length;
     if (freq > 0) web_tone(freq, to_ms(start), to_ms(length));
     // The time is the clock's: the tone's end, whatever the audio does.
@@ -173,9 +175,9 @@ int WebFiles::rename(const std::string& from, const std::string& to) {
     for (auto it = twins_.begin(); it != twins_.end(); ++it) {
         if (it->second.path != from) continue;
         const std::string& b = it->second.bytes;
-        const int full = web_file_store(name_of(to).c_str(),
-                                        reinterpret_cast<const uint8_t*>(b.data()),
-                                        static_cast<int>(b.size()));
+        const int full =
+            web_file_store(name_of(to).c_str(), reinterpret_cast<const uint8_t*>(b.data()),
+                           static_cast<int>(b.size()));
         twins_.erase(it);
         return full ? ENOSPC : 0;
     }

@@ -538,8 +538,9 @@ def scenario_whole_game(suite):
     t.keys("p")
     t.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
     t.keys("Space")
-    s = t.wait_for("the resumed play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
-                   s.has(5, 63, " " * 13), timeout=15)
+    t.wait_for("the start sequence", lambda s: s.has(5, 63, "S T A R T ! !"), timeout=10)
+    s = t.wait_for("the resumed play loop", lambda s: s.has(5, 63, " " * 13) and
+                   t.info("#{cursor_flag}") == "1", timeout=10)
     tgrid = [[s.cell(r + 2, 2 * c + 1).ch for c in range(1, 18)] for r in range(1, 20)]
     expect(tgrid == before, "the terminal's grid should be the page's:\n" + s.dump())
     for w in (first, second):
@@ -560,8 +561,9 @@ def scenario_terminal_save_to_page(suite):
     t.keys("Enter")
     t.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
     t.keys("Space")
-    s = t.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
-                   s.has(5, 63, " " * 13), timeout=15)
+    t.wait_for("the start sequence", lambda s: s.has(5, 63, "S T A R T ! !"), timeout=10)
+    s = t.wait_for("the play loop", lambda s: s.has(5, 63, " " * 13) and
+                   t.info("#{cursor_flag}") == "1", timeout=10)
     tgrid = [[s.cell(r + 2, 2 * c + 1).ch for c in range(1, 18)] for r in range(1, 20)]
     t.keys("s")
     t.wait_for("the save", lambda s: s.has(5, 62, "Partita Salvata!") or
