@@ -657,7 +657,45 @@ def scenario_touch(suite):
     p.close()
 
 
-SCENARIOS = [scenario_goldens, scenario_whole_game, scenario_terminal_save_to_page,
+def scenario_keys(suite):
+    """KeyboardEvent to the game's key codes, and the keys left to the browser; then
+    real F1 and Ctrl+S events are kept from the browser while the game takes them."""
+    p = suite.page("keys")
+    p.load()
+    cases = [
+        ({"key": "ArrowUp"}, [0, 72]), ({"key": "ArrowDown"}, [0, 80]),
+        ({"key": "ArrowLeft"}, [0, 75]), ({"key": "ArrowRight"}, [0, 77]),
+        ({"key": "ArrowLeft", "ctrlKey": True}, [0, 115]),
+        ({"key": "ArrowRight", "ctrlKey": True}, [0, 116]),
+        ({"key": "ArrowUp", "ctrlKey": True}, [0, 141]),
+        ({"key": "ArrowDown", "ctrlKey": True}, [0, 145]),
+        ({"key": "Delete"}, [0, 83]), ({"key": "F1"}, [0, 59]), ({"key": "Enter"}, [13]),
+        ({"key": "Escape"}, [27]), ({"key": "Backspace"}, [8]), ({"key": " "}, [32]),
+        ({"key": "s", "ctrlKey": True}, [19]), ({"key": "S", "ctrlKey": True}, [19]),
+        ({"key": "p"}, [112]), ({"key": "N"}, [78]), ({"key": "7"}, [55]),
+        ({"key": "\u00e0"}, [133]), ({"key": "\u00e8"}, [138]), ({"key": "\u00ec"}, [141]),
+        ({"key": "\u00f2"}, [149]), ({"key": "\u00f9"}, [151]), ({"key": "\u00e9"}, [130]),
+        ({"key": "\u20ac"}, [0xFE]),  # not in code page 437
+        # The browser's own.
+        ({"key": "F5"}, None), ({"key": "r", "ctrlKey": True}, None), ({"key": "Tab"}, None),
+        ({"key": "f", "altKey": True}, None), ({"key": "c", "ctrlKey": True}, None),
+        ({"key": "Shift"}, None), ({"key": "a", "metaKey": True}, None),
+    ]
+    for init, want in cases:
+        got = p.js("return keyCodes(new KeyboardEvent('keydown', arguments[0]))", init)
+        expect(got == want, "%r gives %r, not %r" % (init, got, want))
+    # Real events: the first key starts the game and is not the game's.
+    p.js("window.kept = []; document.addEventListener('keydown',"
+         " (e) => window.kept.push([e.key, e.defaultPrevented]));")
+    start_game(p)
+    p.keys(Keys.F1, Keys.TAB)
+    p.wait_for("the keys seen", lambda: len(p.js("return window.kept")) >= 3)
+    kept = p.js("return window.kept")
+    expect(kept[1:] == [["F1", True], ["Tab", False]], "F1 kept from the browser, Tab not: %r"
+           % kept)
+
+
+SCENARIOS = [scenario_keys, scenario_goldens, scenario_whole_game, scenario_terminal_save_to_page,
              scenario_touch]
 
 

@@ -19,7 +19,8 @@ const CP437 = (
 const FROM_UNICODE = new Map();
 for (let b = 255; b >= 1; b--) FROM_UNICODE.set(CP437[b], b);
 FROM_UNICODE.set('ß', 225);
-const OTHER_CHAR = 0xfe; // a typed character that code page 437 lacks
+const OTHER_CHAR = 0xfe;
+const MAX_UPLOAD = 65536; // larger than any file of the game // a typed character that code page 437 lacks
 
 // The 16 colours of the text palette.
 const PALETTE = [
@@ -125,7 +126,8 @@ const Page = {
       wakeUp();
     };
     this.wakeUp = keys ? done : null;
-    if (ms >= 0) this.timer = setTimeout(done, ms);
+    // setTimeout takes at most 2^31 - 1 ms; a longer sleep wakes early and sleeps again.
+    if (ms >= 0) this.timer = setTimeout(done, Math.min(ms, 0x7fffffff));
   },
 
   // The screen.
@@ -210,7 +212,8 @@ const Page = {
     ctx.fillRect(x, y, w, h);
     ctx.fillStyle = PALETTE[fg];
     this.glyph(ctx, ch, x, y, w, h);
-    if (cursor) ctx.fillRect(x, y + h - Math.max(2, Math.round(h / 8)), w, Math.max(2, Math.round(h / 8)));
+    const line = Math.max(2, Math.round(h / 8)); // the cursor: an underline, as on a PC
+    if (cursor) ctx.fillRect(x, y + h - line, w, line);
   },
   glyph(ctx, ch, x, y, w, h) {
     if (ch === 0 || ch === 32 || ch === 255) return;
@@ -302,15 +305,34 @@ const Page = {
 
   // Sound: a square wave like a PC speaker's, at the game's clock.
   tone(freq, start, length) {
+    if (!this.audioAllowed) return;
+    if (!this.audio) this.openAudio();
     const a = this.audio;
     if (!a) return;
     const when = a.currentTime + Math.max(0, (start - performance.now()) / 1000);
+    // A live audio context costs the CPU of a stream of silence: it is closed once the
+    // last tone is over, and made again for the next.
+    clearTimeout(this.audioIdle);
+    this.audioIdle = setTimeout(() => this.closeAudio(),
+      Math.max(0, start - performance.now()) + length + 1000);
     const osc = a.createOscillator();
     osc.type = 'square';
     osc.frequency.value = freq;
     osc.connect(this.gain);
     osc.start(when);
     osc.stop(when + length / 1000);
+  },
+
+  openAudio() {
+    if (!window.AudioContext) return;
+    this.audio = new AudioContext();
+    this.gain = this.audio.createGain();
+    this.gain.gain.value = 0.05;
+    this.gain.connect(this.audio.destination);
+  },
+  closeAudio() {
+    if (this.audio) this.audio.close();
+    this.audio = null;
   },
 
   // Files.
@@ -355,12 +377,8 @@ const Page = {
   want() {
     if (this.started || this.ended) return;
     this.wanted = true;
-    if (!this.audio && window.AudioContext) {
-      this.audio = new AudioContext();
-      this.gain = this.audio.createGain();
-      this.gain.gain.value = 0.05;
-      this.gain.connect(this.audio.destination);
-    }
+    // Sound may start only after a key or a click.
+    this.audioAllowed = true;
     if (this.ready) this.start();
   },
   start() {
@@ -372,7 +390,8 @@ const Page = {
   finish(status, message) {
     this.ended = true;
     this.started = false;
-    document.getElementById('message').textContent = [...message].map((c) => CP437[c.charCodeAt(0)]).join('');
+    document.getElementById('message').textContent = [...message]
+      .map((c) => (c.charCodeAt(0) < 256 ? CP437[c.charCodeAt(0)] : c)).join('');
     document.body.classList.add('ended');
     this.refreshFiles();
   },
@@ -411,6 +430,10 @@ const Page = {
     const files = [...fileList];
     const names = files.map((f) => f.name);
     for (const f of files) {
+      if (f.size > MAX_UPLOAD) {
+        say.push(f.name + ' non caricato: troppo grande');
+        continue;
+      }
       const bytes = Array.from(new Uint8Array(await f.arrayBuffer()), (b) => String.fromCharCode(b)).join('');
       const why = this.ready ? this.check(f.name, bytes) : 'gioco non ancora pronto';
       if (why) {
@@ -445,6 +468,10 @@ window.tramaparole = {
 
 var Module = {
   noInitialRun: true,
+  // A fault in the game ends it like any other way out: the page offers a new game.
+  onAbort(what) {
+    Page.finish(1, 'Errore interno: ' + what);
+  },
   onRuntimeInitialized() {
     Page.runtime = true;
     Page.maybeReady();
