@@ -156,6 +156,7 @@ class Page:
             args.append("--window-size=1024,768")
         for a in args:
             o.add_argument(a)
+        o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         self.d = webdriver.Chrome(service=Service(suite.chromedriver), options=o)
         self.d.set_script_timeout(30)
 
@@ -512,6 +513,13 @@ def scenario_whole_game(suite):
     v = p.view()
     expect(any("Grazie per aver giocato a" in t for t in v["text"]), "the farewell", v)
 
+    # Nothing came from another origin, and nothing broke the page's policy.
+    origins = p.js("return performance.getEntriesByType('resource').map((e) => e.name)"
+                   ".filter((n) => !n.startsWith(location.origin + '/'))")
+    expect(origins == [], "loaded from other origins: %r" % origins)
+    severe = [e["message"] for e in p.d.get_log("browser") if e["level"] == "SEVERE"]
+    expect(severe == [], "errors in the page: %r" % severe)
+
     # Offline: the server gone and the network cut, the page still loads and plays.
     suite.stop_server()
     p.d.set_network_conditions(offline=True, latency=0, download_throughput=0,
@@ -582,7 +590,9 @@ def scenario_terminal_save_to_page(suite):
         p.d.find_element(By.ID, "upload").send_keys(bad)
         msg = p.wait_for("the refusal", lambda: p.js(
             "return document.getElementById('uploaded').textContent"))
-        expect("non caricato" in msg and "salva.dt" in msg, "a damaged save refused: %r" % msg)
+        expect("salva.dt non caricato: " in msg and ("Damaged saved game salva.dt" in msg or
+                                                      "Input past end of file" in msg),
+               "a damaged save refused with the game's message: %r" % msg)
         expect("salva.dt" not in p.files() and "contr.dt" not in p.files(),
                "a refused file stores nothing: %r" % list(p.files()))
         good = os.path.join(up, "salva.dt")
@@ -684,6 +694,15 @@ def scenario_keys(suite):
     for init, want in cases:
         got = p.js("return keyCodes(new KeyboardEvent('keydown', arguments[0]))", init)
         expect(got == want, "%r gives %r, not %r" % (init, got, want))
+    # The app's manifest, in Italian, with the game's icon; the page's policy.
+    manifest = p.d.execute_async_script(
+        "const done = arguments[0]; fetch(document.querySelector('link[rel=manifest]').href)"
+        ".then((r) => r.json()).then(done, (e) => done(String(e)));")
+    expect(isinstance(manifest, dict) and manifest.get("lang") == "it" and manifest.get("icons"),
+           "the manifest: %r" % manifest)
+    csp = p.js("const m = document.querySelector('meta[http-equiv=Content-Security-Policy]');"
+               "return m && m.content;")
+    expect(csp and "default-src 'self'" in csp, "the page's policy: %r" % csp)
     # Real events: the first key starts the game and is not the game's.
     p.js("window.kept = []; document.addEventListener('keydown',"
          " (e) => window.kept.push([e.key, e.defaultPrevented]));")
@@ -691,12 +710,44 @@ def scenario_keys(suite):
     p.keys(Keys.F1, Keys.TAB)
     p.wait_for("the keys seen", lambda: len(p.js("return window.kept")) >= 3)
     kept = p.js("return window.kept")
+    # The intro's tune: its first note F sharp in octave 4, a thirtieth at tempo 120, of
+    # which seven eighths sound.
+    p.wait_for("the intro's tune", lambda: p.js("return window.tramaparole.tones().length"))
+    freq, length = p.js("return window.tramaparole.tones()[0]")
+    expect(freq == 1480 and abs(length - 2000 / 30 * 7 / 8) < 0.01,
+           "the tune's first tone: %r Hz for %r ms" % (freq, length))
     expect(kept[1:] == [["F1", True], ["Tab", False]], "F1 kept from the browser, Tab not: %r"
            % kept)
 
 
+def scenario_storage_full(suite):
+    """A save into a full storage: the game's "Disk full" stop, the saved game that was
+    there still whole, the flag untouched, and the page's end with its message."""
+    p = suite.page("full")
+    p.load()
+    old = e2e.saved_game_one_word_left()
+    p.put_file("salva.dt", old)
+    p.put_file("contr.dt", b"1\r\n")
+    start_game(p)
+    to_search_type(p)
+    to_play(p)
+    p.js("const set = Storage.prototype.setItem; Storage.prototype.setItem = function (k, v) {"
+         " if (k.endsWith('/salva.dt')) throw new DOMException('full', 'QuotaExceededError');"
+         " return set.call(this, k, v); };")
+    p.keys("s")
+    v = p.wait_screen("the stop", lambda v: any("Disk full: salva.dt" in t for t in v["text"]))
+    expect(any("Hit any key to return to system" in t for t in v["text"]), "the key wait", v)
+    files = p.files()
+    expect(files.get("salva.dt", "").encode("latin-1") == old, "the old saved game, whole")
+    expect(files.get("contr.dt") == "1\r\n", "the flag untouched: %r" % files.get("contr.dt"))
+    p.keys("x")
+    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    msg = p.js("return document.getElementById('message').textContent")
+    expect(msg == "Disk full: salva.dt", "the message under the console: %r" % msg)
+
+
 SCENARIOS = [scenario_keys, scenario_goldens, scenario_whole_game, scenario_terminal_save_to_page,
-             scenario_touch]
+             scenario_touch, scenario_storage_full]
 
 
 class Suite:

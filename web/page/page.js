@@ -89,6 +89,7 @@ const Page = {
   recording: null,
   delivered: {},
   audio: null,
+  tones: [], // the last tones sounded: frequency and length (ms), for tests
   started: false,
   wanted: false,
   ready: false,
@@ -305,6 +306,8 @@ const Page = {
 
   // Sound: a square wave like a PC speaker's, at the game's clock.
   tone(freq, start, length) {
+    this.tones.push([freq, length]);
+    if (this.tones.length > 100) this.tones.shift();
     if (!this.audioAllowed) return;
     if (!this.audio) this.openAudio();
     const a = this.audio;
@@ -464,6 +467,7 @@ window.tramaparole = {
   },
   frames: () => Page.recording || [],
   timing: () => Page.timing,
+  tones: () => Page.tones,
 };
 
 var Module = {
