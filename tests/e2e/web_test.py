@@ -254,7 +254,8 @@ def to_search_type(p):
 
 
 def to_play(p, keys=(Keys.ENTER,)):
-    p.keys(*keys)
+    if keys:
+        p.keys(*keys)
     p.wait_screen("the settings screen", lambda v: has(v, 17, 29, "<SPAZIO>"))
     p.keys(" ")
     return p.wait_screen("the play loop", lambda v: has(v, 2, 50, "T R A M A P A R O L E")
@@ -465,7 +466,14 @@ def scenario_whole_game(suite):
     expect(all(at(0, y) == paper for y in range(h)), "nothing out at the left")
     if os.environ.get("TP_WEB_SHOT"):
         p.d.save_screenshot(os.environ["TP_WEB_SHOT"])
-    v = to_play(p)
+    # A double click on a type chooses it, as Enter does.
+    expect(has(v, 7, 33, "Parole Inglesi..."), "the English words' label", v)
+    x, y = p.cell_offset(7, 36)
+    canvas = p.d.find_element(By.ID, "console")
+    ActionChains(p.d).move_to_element_with_offset(canvas, x, y).double_click().perform()
+    v = to_play(p, keys=())
+    expect(p.files().get("ricer.tip") == '" 2"\r\n', "English chosen by the double click: %r"
+           % p.files().get("ricer.tip"))
     words = find_words(v)
     where = listed_words(v)
     expect(len(words) == 18, "18 words in the grid, found %d: %r" % (len(words), words), v)

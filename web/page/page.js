@@ -504,7 +504,10 @@ window.addEventListener('DOMContentLoaded', () => {
   Page.canvas = document.getElementById('console');
   Page.fit();
   window.addEventListener('resize', () => Page.fit());
-  loadDelivered();
+  loadDelivered().catch(() => {
+    document.getElementById('start').textContent =
+      'Impossibile caricare i file del gioco: ricarica la pagina';
+  });
   Page.refreshFiles();
 
   document.addEventListener('keydown', (e) => {
