@@ -9,7 +9,7 @@ CONFIGURE = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # Quietly: the output is shown only when a step fails.
 QUIET = >build/make.log 2>&1 || { cat build/make.log; exit 1; }
 
-.PHONY: all test check play deb bare-test clean
+.PHONY: all test check play deb web web-play bare-test clean
 
 all:
 	@sh scripts/deps.sh play
@@ -49,6 +49,24 @@ deb:
 	@mkdir -p build
 	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) && cd build && cpack -G DEB; } $(QUIET)
 	@ls build/tramaparole_*.deb
+
+# The web edition: the page in build/web/, compiled with Emscripten. Debian's emscripten
+# finds its JavaScript modules only through NODE_PATH.
+NODE_MODULES = $(firstword $(wildcard /usr/share/nodejs /usr/lib/nodejs))
+WEB_ENV = $(if $(NODE_PATH),,$(if $(NODE_MODULES),NODE_PATH=$(NODE_MODULES)))
+WEB_PORT ?= 8041
+web:
+	@sh scripts/deps.sh web
+	@mkdir -p build
+	@{ $(WEB_ENV) emcmake cmake -S web -B build/web-cmake -DTP_WEB_OUT=$(CURDIR)/build/web && \
+		$(WEB_ENV) cmake --build build/web-cmake -j $(JOBS); } >build/web.log 2>&1 || \
+		{ cat build/web.log; exit 1; }
+	@echo "The page is in build/web/"
+
+# The page on this machine, at a port of its own: the browser keeps the game's files
+# for each address.
+web-play: web
+	@python3 web/serve.py build/web $(WEB_PORT)
 
 # The README's two commands on a bare Debian in a chroot (root, debootstrap, some minutes).
 bare-test:

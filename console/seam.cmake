@@ -20,7 +20,7 @@ foreach(TP_REFUSED ${TP_REFUSED_HEADERS})
 ]])
 endforeach()
 
-set(TP_SEAM_FLAGS -isystem${TP_REFUSED_DIR} -include${CMAKE_CURRENT_SOURCE_DIR}/console/seam.h)
+set(TP_SEAM_FLAGS -isystem${TP_REFUSED_DIR} -include${CMAKE_CURRENT_LIST_DIR}/seam.h)
 # The sources of a folder's library.
 function(tp_seam target)
   target_compile_options(${target} PRIVATE ${TP_SEAM_FLAGS})

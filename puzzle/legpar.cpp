@@ -36,7 +36,8 @@ constexpr ConversionTable kTable;
 
 bool is_word_letter(unsigned char ch) {
     return (ch >= 'A' && ch <= 'Z') ||
-           std::ranges::any_of(kConversion, [ch](const auto& pair) { return ch == pair[1]; });
+           std::any_of(std::begin(kConversion), std::end(kConversion),
+                       [ch](const auto& pair) { return ch == pair[1]; });
 }
 
 // A word as it can stand in a message: control bytes hidden, long words cut.

@@ -2,11 +2,12 @@
 # Checks for what a build needs, as the build itself looks for it (commands on the PATH,
 # libraries through pkg-config), and installs what is missing with apt-get as root, or
 # says what to install.
-# Usage: scripts/deps.sh play|deb|test
+# Usage: scripts/deps.sh play|deb|web|test
 #   play  compiler, CMake, make, pkg-config, terminfo, ALSA
 #   deb   play, and the dpkg tools and file, with which cpack makes the package
-#   test  deb, and GoogleTest, tmux, python3, locales, clang with libFuzzer, clang-format,
-#         clang-tidy
+#   web   CMake, make, Emscripten and Python (its server), for the web edition
+#   test  deb and web, and GoogleTest, tmux, python3, locales, clang with libFuzzer,
+#         clang-format, clang-tidy, Chromium with its driver and Selenium
 group=${1:-play}
 missing=""   # Debian packages
 what=""      # the same, for a machine without apt-get
@@ -55,8 +56,27 @@ check_deb() {
     has file || need file "file (cpack finds the libraries the game needs with it)"
 }
 
+# Debian's Selenium is in Debian's python3, which need not be the first on the PATH.
+has_selenium() {
+    for py in python3 /usr/bin/python3; do
+        has "$py" && "$py" -c "import selenium" >/dev/null 2>&1 && return 0
+    done
+    return 1
+}
+
+check_web() {
+    cmake_new_enough || need cmake "CMake 3.20 or later (cmake)"
+    has make || need make "make"
+    has em++ && has emcmake || need emscripten "Emscripten (em++, emcmake)"
+    has python3 || need python3 "python3 (make web-play serves the page with it)"
+}
+
 check_test() {
     check_deb
+    check_web
+    has chromium || need chromium "Chromium (the web edition's test)"
+    has chromedriver || need chromium-driver "chromedriver"
+    has_selenium || need python3-selenium "Selenium for python3"
     has_lib gtest_main || need libgtest-dev "GoogleTest (pkg-config gtest_main)"
     has tmux || need tmux "tmux"
     has python3 || need python3 "python3"
@@ -72,8 +92,9 @@ check_test() {
 case $group in
     play) purpose="build and play TRAMAPAROLE" ;;
     deb) purpose="build the TRAMAPAROLE package" ;;
+    web) purpose="build the web edition of TRAMAPAROLE" ;;
     test) purpose="build and test TRAMAPAROLE" ;;
-    *) echo "usage: $0 play|deb|test" >&2; exit 2 ;;
+    *) echo "usage: $0 play|deb|web|test" >&2; exit 2 ;;
 esac
 check_$group
 [ -z "$missing" ] && exit 0

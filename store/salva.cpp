@@ -39,8 +39,8 @@ int found_line(int k) { return kCountsLine + k; }
 
 // No control characters, and no double quote: the text could not be saved again.
 bool printable(const std::string& t) {
-    return std::ranges::all_of(t,
-                               [](unsigned char ch) { return ch >= 32 && ch != 127 && ch != '"'; });
+    return std::all_of(t.begin(), t.end(),
+                       [](unsigned char ch) { return ch >= 32 && ch != 127 && ch != '"'; });
 }
 
 bool in_range(int v, int lo, int hi) { return v >= lo && v <= hi; }

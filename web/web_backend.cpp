@@ -1,0 +1,218 @@
+#include "web/web_backend.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "console/screen.h"
+
+// The page's side (web/library.js).
+extern "C" {
+double web_now_ms();
+double web_wall_ms();  // since local midnight
+int web_input(uint8_t* buf, int max);
+// Returns after `ms` (never when negative), or sooner when input arrives and `keys`.
+void web_sleep(double ms, int keys);
+void web_frame(const uint8_t* cells, int size, double clears);
+void web_tone(int freq, double start_ms, double length_ms);
+int web_file_size(const char* name);  // -1 when there is no such file
+void web_file_read(const char* name, uint8_t* buf);
+int web_file_store(const char* name, const uint8_t* bytes, int size);  // 0, or full
+void web_file_remove(const char* name);
+int web_file_names(char* buf, int max);  // stored names, one a line
+void web_finish(int status, const char* message);
+}
+
+namespace tp {
+
+namespace {
+
+constexpr int kInputBuffer = 4096;
+// A tone that follows the last one within this long starts at its end.
+constexpr Micros kSoundSlack = 20_ms;
+// A frame: character, foreground and background of each cell, then the cursor.
+constexpr size_t kFrameBytes = static_cast<size_t>(kRows) * kCols * 3 + 3;
+
+// The file's name in the storage: the game folder holds no folders.
+std::string name_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+Micros from_ms(double ms) { return Micros(static_cast<int64_t>(ms * 1000.0)); }
+double to_ms(Micros t) { return static_cast<double>(t.count()) / 1000.0; }
+
+}  // namespace
+
+Micros WebBackend::now() { return from_ms(web_now_ms()); }
+
+Micros WebBackend::wall_clock() { return from_ms(web_wall_ms()); }
+
+void WebBackend::take_input(std::deque<char>& queue) {
+    uint8_t buf[kInputBuffer];
+    const int n = web_input(buf, kInputBuffer);
+    // Records: 'K' length bytes; 'D' right row col; 'M' row col; 'U' row col.
+    for (int i = 0; i < n;) {
+        const uint8_t kind = buf[i];
+        if (kind == 'K' && i + 1 < n) {
+            const int len = std::min(static_cast<int>(buf[i + 1]), n - i - 2);
+            queue.insert(queue.end(), buf + i + 2, buf + i + 2 + len);
+            i += 2 + len;
+        } else if (kind == 'D' && i + 3 < n) {
+            gesture_.press(buf[i + 1] != 0, buf[i + 2], buf[i + 3]);
+            i += 4;
+        } else if ((kind == 'M' || kind == 'U') && i + 2 < n) {
+            if (kind == 'M') {
+                gesture_.move(buf[i + 1], buf[i + 2]);
+            } else {
+                const std::string code = gesture_.release(buf[i + 1], buf[i + 2], now());
+                queue.insert(queue.end(), code.begin(), code.end());
+            }
+            i += 3;
+        } else {
+            break;  // a record cut short: the page sends none
+        }
+    }
+}
+
+void WebBackend::collect_keys(std::deque<char>& queue) { take_input(queue); }
+
+void WebBackend::wait(Micros until, std::deque<char>& queue) {
+    take_input(queue);
+    while (queue.empty()) {
+        const Micros t = now();
+        if (t >= until) return;
+        web_sleep(until == Micros::never() ? -1.0 : to_ms(until - t), 1);
+        take_input(queue);
+    }
+}
+
+void WebBackend::present(const Screen& screen) {
+    std::vector<uint8_t> frame;
+    frame.reserve(kFrameBytes);
+    for (const auto& row : screen.cells()) {
+        for (const Cell& c : row) {
+            frame.push_back(c.ch);
+            frame.push_back(c.fg);
+            frame.push_back(c.bg);
+        }
+    }
+    frame.push_back(static_cast<uint8_t>(screen.row()));
+    frame.push_back(static_cast<uint8_t>(screen.col()));
+    frame.push_back(screen.cursor_visible() ? 1 : 0);
+    // Only a changed screen reaches the page.
+    if (frame == frame_) return;
+    frame_ = std::move(frame);
+    web_frame(frame_.data(), static_cast<int>(frame_.size()), static_cast<double>(screen.clears()));
+}
+
+void WebBackend::sound(int freq, Micros length) {
+    if (length <= Micros()) return;
+    const Micros t = now();
+    const Micros start = t - sound_end_ < kSoundSlack ? sound_end_ : t;
+    sound_end_ = start + length;
+    if (freq > 0) web_tone(freq, to_ms(start), to_ms(length));
+    // The time is the clock's: the tone's end, whatever the audio does.
+    for (Micros left = sound_end_ - now(); left > Micros(); left = sound_end_ - now()) {
+        web_sleep(to_ms(left), 0);
+    }
+}
+
+void WebBackend::finish(const Screen& last, int status, const std::string& message) {
+    present(last);
+    web_finish(status, message.c_str());
+}
+
+int WebFiles::info(const std::string& path, Info& info) {
+    for (const auto& [handle, twin] : twins_) {
+        if (twin.path == path) {
+            info = {true, 0644};
+            return 0;
+        }
+    }
+    if (web_file_size(name_of(path).c_str()) < 0) return ENOENT;
+    info = {true, 0644};
+    return 0;
+}
+
+int WebFiles::read_link(const std::string& /*path*/, std::string& /*link*/) { return EINVAL; }
+
+int WebFiles::read(const std::string& path, std::size_t max, std::string& data) {
+    const std::string name = name_of(path);
+    const int size = web_file_size(name.c_str());
+    if (size < 0) return ENOENT;
+    std::vector<uint8_t> buf(static_cast<size_t>(size) + 1);
+    web_file_read(name.c_str(), buf.data());
+    if (static_cast<size_t>(size) > max) return EFBIG;
+    data.assign(buf.begin(), buf.begin() + size);
+    return 0;
+}
+
+int WebFiles::create(std::string& path, std::size_t suffix, const Info& /*like*/, int& handle) {
+    // The run of X's before the suffix becomes the twin's number.
+    const size_t end = path.size() >= suffix ? path.size() - suffix : 0;
+    size_t begin = end;
+    while (begin > 0 && path[begin - 1] == 'X') --begin;
+    std::string number = std::to_string(++made_);
+    number.insert(0, end - begin > number.size() ? end - begin - number.size() : 0, '0');
+    path.replace(begin, end - begin, number);
+    handle = next_++;
+    twins_[handle] = {path, ""};
+    return 0;
+}
+
+int WebFiles::write(int handle, const std::string& bytes) {
+    auto it = twins_.find(handle);
+    if (it == twins_.end()) return EBADF;
+    it->second.bytes += bytes;
+    return 0;
+}
+
+int WebFiles::sync(int /*handle*/) { return 0; }
+
+int WebFiles::close(int /*handle*/) { return 0; }
+
+int WebFiles::rename(const std::string& from, const std::string& to) {
+    for (auto it = twins_.begin(); it != twins_.end(); ++it) {
+        if (it->second.path != from) continue;
+        const std::string& b = it->second.bytes;
+        const int full =
+            web_file_store(name_of(to).c_str(), reinterpret_cast<const uint8_t*>(b.data()),
+                           static_cast<int>(b.size()));
+        twins_.erase(it);
+        return full ? ENOSPC : 0;
+    }
+    return ENOENT;
+}
+
+void WebFiles::remove(const std::string& path) {
+    for (auto it = twins_.begin(); it != twins_.end(); ++it) {
+        if (it->second.path == path) {
+            twins_.erase(it);
+            return;
+        }
+    }
+    web_file_remove(name_of(path).c_str());
+}
+
+void WebFiles::sync_folder(const std::string& /*dir*/) {}
+
+std::vector<std::string> WebFiles::entries(const std::string& /*dir*/) {
+    std::vector<char> buf(8192);
+    const int n = web_file_names(buf.data(), static_cast<int>(buf.size()));
+    std::vector<std::string> names;
+    std::string name;
+    for (int i = 0; i < n; ++i) {
+        if (buf[static_cast<size_t>(i)] != '\n') {
+            name += buf[static_cast<size_t>(i)];
+        } else if (!name.empty()) {
+            names.push_back(name);
+            name.clear();
+        }
+    }
+    for (const auto& [handle, twin] : twins_) names.push_back(name_of(twin.path));
+    return names;
+}
+
+unsigned WebFiles::new_file_mode() { return 0644; }
+
+}  // namespace tp

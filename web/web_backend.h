@@ -1,0 +1,70 @@
+#pragma once
+// The browser: the page draws the screen, keys and pointer events come from it as
+// the game's key codes, tones go to Web Audio, the clock is performance.now(), and
+// the game folder lives in the browser's storage. The waits yield to the browser.
+
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "console/backend.h"
+#include "web/gesture.h"
+
+namespace tp {
+
+// The game folder in the browser's storage. A file is stored whole in one step, when
+// its twin is renamed over it: a tab closed during a save leaves the old file or the
+// new one. A file never stored reads as delivered with the page.
+class WebFiles : public Files {
+public:
+    int info(const std::string& path, Info& info) override;
+    int read_link(const std::string& path, std::string& link) override;
+    int read(const std::string& path, std::size_t max, std::string& data) override;
+    int create(std::string& path, std::size_t suffix, const Info& like, int& handle) override;
+    int write(int handle, const std::string& bytes) override;
+    int sync(int handle) override;
+    int close(int handle) override;
+    int rename(const std::string& from, const std::string& to) override;
+    void remove(const std::string& path) override;
+    void sync_folder(const std::string& dir) override;
+    std::vector<std::string> entries(const std::string& dir) override;
+    unsigned new_file_mode() override;
+
+private:
+    struct Twin {
+        std::string path;
+        std::string bytes;
+    };
+    std::map<int, Twin> twins_;  // files being written, by handle
+    int next_ = 1;
+    long made_ = 0;  // twins made so far: each gets a name of its own
+};
+
+class WebBackend : public Backend {
+public:
+    Micros now() override;
+    Micros wall_clock() override;
+    void collect_keys(std::deque<char>& queue) override;
+    void wait(Micros until, std::deque<char>& queue) override;
+    void present(const Screen& screen) override;
+    void sound(int freq, Micros length) override;
+    Files& files() override { return files_; }
+
+    // The game is over: the last screen stays, the page offers a new game.
+    void finish(const Screen& last, int status, const std::string& message);
+
+private:
+    // What the page sent since the last look: keys to the queue, pointer events
+    // through the gesture.
+    void take_input(std::deque<char>& queue);
+
+    Gesture gesture_;
+    std::vector<uint8_t> frame_;  // the cells and cursor last sent to the page
+    Micros sound_end_;            // when the last tone ends
+    WebFiles files_;
+};
+
+}  // namespace tp
