@@ -56,7 +56,8 @@ void side_frames(Console& con, int base) {
 // double click on it chooses it. True when chosen.
 bool mouse_choice(Console& con, const MouseEvent& e, int16_t& TIPO2) {
     if (e.right || !e.path.empty() || e.col < 33 || e.col > 49) return false;
-    const auto* t = std::ranges::find(kSearchTypes, e.row, &SearchType::row);
+    const auto* t = std::find_if(std::begin(kSearchTypes), std::end(kSearchTypes),
+                                 [&](const SearchType& type) { return type.row == e.row; });
     if (t == std::end(kSearchTypes)) return false;
     if (t->TIPO2 != TIPO2) {
         TIPO2 = static_cast<int16_t>(t->TIPO2);

@@ -32,10 +32,12 @@ public:
     int read(const std::string& path, std::size_t max, std::string& data) override {
         auto it = files_.find(name_of(path));
         if (it == files_.end()) return stored_.read(path, max, data);
-        data = it->second.substr(0, max);
+        if (it->second.size() > max) return EFBIG;
+        data = it->second;
         return 0;
     }
-    int create(std::string& path, std::size_t /*suffix*/, unsigned /*mode*/, int& handle) override {
+    int create(std::string& path, std::size_t /*suffix*/, const Info& /*like*/,
+               int& handle) override {
         path += ".new";
         handle = 1;
         new_ = "";
