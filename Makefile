@@ -1,11 +1,14 @@
 # Thin driver over CMake.
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
+# The package's maintainer, "Name <address>" (kept in the build tree's cache).
+MAINTAINER ?=
 
 # The tree that play, deb and test share. Made by play or deb it leaves the tests out,
 # so playing needs none of their tools; test switches them on.
 CONFIGURE = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	$(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(CMAKE_ARGS)
+	$(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF) \
+	$(if $(MAINTAINER),"-DTP_MAINTAINER=$(MAINTAINER)") $(CMAKE_ARGS)
 # Quietly: the output is shown only when a step fails.
 QUIET = >build/make.log 2>&1 || { cat build/make.log; exit 1; }
 
@@ -38,6 +41,9 @@ deb:
 	@mkdir -p build
 	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) && cd build && cpack -G DEB; } $(QUIET)
 	@ls build/tramaparole_*.deb
+	@grep -q '^TP_MAINTAINER:STRING=.' build/CMakeCache.txt || \
+		echo 'No maintainer given: lintian reports malformed-contact until one is' \
+		'(make deb MAINTAINER="Name <address>").'
 
 # The README's two commands on a bare Debian in a chroot (root, debootstrap, some minutes).
 bare-test:
