@@ -42,8 +42,8 @@ deb:
 	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) && cd build && cpack -G DEB; } $(QUIET)
 	@ls build/tramaparole_*.deb
 	@grep -q '^TP_MAINTAINER:STRING=.' build/CMakeCache.txt || \
-		echo 'No maintainer given: lintian reports malformed-contact until one is' \
-		'(make deb MAINTAINER="Name <address>").'
+		echo 'No maintainer given: lintian reports the Maintainer field (malformed-contact)' \
+		'and the changelog signature until one is (make deb MAINTAINER="Name <address>").'
 
 # The README's two commands on a bare Debian in a chroot (root, debootstrap, some minutes).
 bare-test:
