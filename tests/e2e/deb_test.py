@@ -118,8 +118,11 @@ def check_changelog(share, source, maintainer):
     plain = os.path.join(os.path.dirname(doc), "changelog.txt")
     with open(plain, "w") as f:
         f.write(text)
+    # A signature without an address, as a build without a maintainer makes, is one
+    # that dpkg cannot read (and lintian reports).
+    signed = maintainer if re.search(r" <[^<>@ ]+@[^<>@ ]+>$", maintainer) else ""
     for field, want in (("Source", "tramaparole"), ("Version", "4.1"),
-                        ("Distribution", "unstable"), ("Maintainer", maintainer)):
+                        ("Distribution", "unstable"), ("Maintainer", signed)):
         got = run("dpkg-parsechangelog", "-l", plain, "-S", field).strip()
         expect(got == want, "changelog %s: %r, want %r" % (field, got, want))
     os.remove(plain)
