@@ -1,11 +1,14 @@
 # Thin driver over CMake.
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
+# The package's maintainer, "Name <address>" (kept in the build tree's cache).
+MAINTAINER ?=
 
 # The tree that play, deb and test share. Made by play or deb it leaves the tests out,
 # so playing needs none of their tools; test switches them on.
 CONFIGURE = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	$(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF) $(CMAKE_ARGS)
+	$(if $(wildcard build/CMakeCache.txt),,-DBUILD_TESTING=OFF) \
+	$(if $(MAINTAINER),"-DTP_MAINTAINER=$(MAINTAINER)") $(CMAKE_ARGS)
 # Quietly: the output is shown only when a step fails.
 QUIET = >build/make.log 2>&1 || { cat build/make.log; exit 1; }
 
@@ -17,8 +20,10 @@ all:
 	cmake --build build -j $(JOBS)
 
 # Tests run twice: optimised, and under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The web edition is built first: the optimised run plays it in Chromium.
 test:
 	@sh scripts/deps.sh test
+	@$(MAKE) --no-print-directory web
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_ARGS) >/dev/null
 	cmake --build build -j $(JOBS)
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTP_SANITIZE=ON -DBUILD_TESTING=ON \
@@ -49,6 +54,9 @@ deb:
 	@mkdir -p build
 	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) && cd build && cpack -G DEB; } $(QUIET)
 	@ls build/tramaparole_*.deb
+	@grep -q '^TP_MAINTAINER:STRING=.' build/CMakeCache.txt || \
+		echo 'No maintainer given: lintian reports the Maintainer field (malformed-contact)' \
+		'and the changelog signature until one is (make deb MAINTAINER="Name <address>").'
 
 # The web edition: the page in build/web/, compiled with Emscripten. Debian's emscripten
 # finds its JavaScript modules only through NODE_PATH.

@@ -453,7 +453,7 @@ TEST(Files, DiskFullOnARealDiskKeepsTheOldFile) {
     con.open_input("tempo.max");
     EXPECT_EQ(con.input_text(), "OLD");
     con.close_file();
-    std::system(("umount " + dir).c_str());
+    EXPECT_EQ(std::system(("umount " + dir).c_str()), 0) << "the tmpfs stays mounted";
     ::rmdir(tmpl);
 }
 

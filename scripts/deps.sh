@@ -2,12 +2,14 @@
 # Checks for what a build needs, as the build itself looks for it (commands on the PATH,
 # libraries through pkg-config), and installs what is missing with apt-get as root, or
 # says what to install.
-# Usage: scripts/deps.sh play|deb|web|test
+# Usage: scripts/deps.sh play|deb|web|test|ci
 #   play  compiler, CMake, make, pkg-config, terminfo, ALSA
 #   deb   play, and the dpkg tools and file, with which cpack makes the package
 #   web   CMake, make, Emscripten and Python (its server), for the web edition
-#   test  deb and web, and GoogleTest, tmux, python3, locales, clang with libFuzzer,
-#         clang-format, clang-tidy, Chromium with its driver and Selenium
+#   test  deb and web, and GoogleTest, tmux, python3, locales, Chromium with its driver
+#         and Selenium: what make test uses
+#   ci    test, and what CI's own checks add: clang with libFuzzer (fuzz/run.sh),
+#         clang-format and clang-tidy (scripts/check_format.sh, scripts/check_tidy.sh)
 group=${1:-play}
 missing=""   # Debian packages
 what=""      # the same, for a machine without apt-get
@@ -83,6 +85,10 @@ check_test() {
     # The terminal tests make a Latin-1 locale from these sources.
     has localedef && [ -e /usr/share/i18n/locales/it_IT ] ||
         need locales "localedef and the locale sources (an it_IT Latin-1 locale is made)"
+}
+
+check_ci() {
+    check_test
     has clang++ || need clang "clang++"
     has clang++ && fuzzer_links || need libclang-rt-dev "libFuzzer for clang++ (-fsanitize=fuzzer)"
     has clang-format || need clang-format "clang-format (the format check)"
@@ -94,7 +100,8 @@ case $group in
     deb) purpose="build the TRAMAPAROLE package" ;;
     web) purpose="build the web edition of TRAMAPAROLE" ;;
     test) purpose="build and test TRAMAPAROLE" ;;
-    *) echo "usage: $0 play|deb|web|test" >&2; exit 2 ;;
+    ci) purpose="run the checks of CI on TRAMAPAROLE" ;;
+    *) echo "usage: $0 play|deb|web|test|ci" >&2; exit 2 ;;
 esac
 check_$group
 [ -z "$missing" ] && exit 0
@@ -103,16 +110,23 @@ if ! has apt-get; then
     echo "To $purpose, this machine still needs:$what"
     exit 1
 fi
+# The lists first: a new machine has none, and an old list names versions long gone.
+get="apt-get install -y --no-install-recommends$missing"
+install="apt-get update && $get"
 if [ "$(id -u)" != 0 ]; then
     echo "To $purpose, first install what is missing:"
-    echo "  sudo apt-get install -y$missing"
+    if has sudo; then
+        echo "  sudo apt-get update && sudo $get"
+    else
+        echo "  su -c '$install'"
+        echo "(su asks for the password of root; or run the part in quotes in a root shell)"
+    fi
     exit 1
 fi
 echo "Installing:$missing"
 log=$(mktemp)
 export DEBIAN_FRONTEND=noninteractive
-if ! { apt-get update && apt-get install -y --no-install-recommends $missing; } >"$log" 2>&1
-then
+if ! sh -c "$install" >"$log" 2>&1; then
     cat "$log"
     rm -f "$log"
     exit 1

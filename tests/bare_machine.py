@@ -1,12 +1,16 @@
 #!/usr/bin/env python3
 """The README's quick start on a bare machine.
 
-Makes a new minimal Debian 12 (debootstrap --variant=minbase) in a chroot, copies the
-source tree into it and does what a new player would:
-  1. as a user without root, `sh make.sh play` must stop with the one install line;
-  2. as root, `sh make.sh play` installs what playing needs, builds the game and starts
-     it: in tmux, from the intro through the title screen to the farewell;
-  3. as root, `sh make.sh test` installs what the tests need and passes them all.
+Makes a new minimal Debian 12 (debootstrap --variant=minbase) in a chroot, with a user
+"player" who has the source tree in their home, and does what the README tells:
+  1. as the player, `sh make.sh play` stops with the one line that installs what playing
+     needs (with su, for a minbase has no sudo); that line is run as the README says,
+     with root's rights, and `sh make.sh play` again builds the game and starts it: in
+     tmux, from the intro through the title screen to the farewell;
+  2. as the player, `sh make.sh test` stops with the line for what the tests add (no
+     clang: only CI's checks use it); run so, `sh make.sh test` again passes, and only
+     the tests that need root are skipped;
+  3. as root, `sh make.sh test` in the same tree passes with nothing skipped.
 Each step is timed. The Debian mirror is the one this machine's apt sources use for
 bookworm (or TP_MIRROR). It needs root, debootstrap, tmux and that mirror.
 
@@ -24,12 +28,18 @@ import sys
 import tempfile
 import time
 
+sys.dont_write_bytecode = True  # no __pycache__ left in the source tree
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "e2e"))
 import e2e  # noqa: E402
 from e2e import Failure, expect  # noqa: E402
 
 SKIP = 77
 SUITE = "bookworm"
+USER = "player"
+HOME = "/home/" + USER
+TREE = HOME + "/src"
+# The tests that need root, skipped for the player (one ctest line each).
+ROOT_ONLY = ("Files.DiskFullOnARealDiskKeepsTheOldFile", "e2e_disk_full")
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
@@ -114,13 +124,15 @@ class Chroot:
                     if line.split()[1].startswith(self.root + "/")]
 
     def command(self, script, user=None):
-        """argv that runs script with sh in the chroot, in a clean environment."""
+        """argv that runs script with sh in the chroot, in a clean environment, as root or
+        as the player."""
         argv = ["chroot"]
         if user:
-            argv.append("--userspec=%s" % user)
-        home = "/root" if user is None else "/nonexistent"
+            argv.append("--userspec=%s:%s" % (user, user))
+        home = "/root" if user is None else HOME
         return argv + [self.root, "/usr/bin/env", "-i", "PATH=" + PATH, "HOME=" + home,
-                       "LANG=C.UTF-8", "TERM=" + e2e.terminfo_name(), "sh", "-c", script]
+                       "USER=" + (user or "root"), "LANG=C.UTF-8",
+                       "TERM=" + e2e.terminfo_name(), "sh", "-c", script]
 
 
 def step(name, began):
@@ -130,39 +142,61 @@ def step(name, began):
     return took
 
 
-def copy_source(root):
-    dest = os.path.join(root, "src")
+def add_player(ch):
+    """The player's account and home, and the source tree there, theirs."""
+    r = sh(ch.command("useradd --create-home --shell /bin/sh " + USER),
+           capture_output=True, text=True)
+    expect(r.returncode == 0, "useradd failed: " + r.stdout + r.stderr)
+    dest = os.path.join(ch.root, TREE.lstrip("/"))
     os.makedirs(dest)
     tar = subprocess.Popen(["tar", "-C", SOURCE, "--exclude=./build", "--exclude=./.git",
-                            "-cf", "-", "."], stdout=subprocess.PIPE)
+                            "--exclude=__pycache__", "-cf", "-", "."], stdout=subprocess.PIPE)
     sh(["tar", "-C", dest, "-xf", "-"], stdin=tar.stdout, check=True)
     tar.wait()
+    r = sh(ch.command("chown -R %s:%s %s" % (USER, USER, TREE)), capture_output=True, text=True)
+    expect(r.returncode == 0, "chown failed: " + r.stderr)
 
 
-def play_without_root(ch):
-    r = sh(ch.command("cd /src && sh make.sh play", user="65534:65534"),
+def install_line(ch, target, wanted, unwanted):
+    """`sh make.sh TARGET` as the player stops with one line to run as root; that line
+    must name the packages wanted and none of unwanted. Returns it."""
+    r = sh(ch.command("cd %s && sh make.sh %s" % (TREE, target), user=USER),
            capture_output=True, text=True, stdin=subprocess.DEVNULL)
     out = r.stdout + r.stderr
-    expect(r.returncode != 0, "make.sh play without root succeeded:\n" + out)
-    lines = [l for l in out.splitlines() if "apt-get" in l]
-    expect(len(lines) == 1 and lines[0].strip().startswith("sudo apt-get install -y "),
-           "want one sudo apt-get install line, got:\n" + out)
-    wanted = set(lines[0].split()[4:])
-    for pkg in ("g++", "cmake", "make", "pkg-config", "libncurses-dev", "libasound2-dev"):
-        expect(pkg in wanted, "the install line lacks %s:\n%s" % (pkg, out))
-    for pkg in ("libgtest-dev", "tmux", "python3", "clang"):
-        expect(pkg not in wanted, "playing asks for the test tool %s:\n%s" % (pkg, out))
+    expect(r.returncode != 0, "make.sh %s as the player succeeded:\n%s" % (target, out))
+    lines = [l.strip() for l in out.splitlines() if "apt-get" in l]
+    expect(len(lines) == 1, "want one install line, got:\n" + out)
+    m = re.fullmatch(r"su -c 'apt-get update && apt-get install -y --no-install-recommends"
+                     r" ([^']*)'", lines[0])
+    expect(m is not None, "want su -c '...' (no sudo on a minbase), got:\n" + out)
+    named = set(m.group(1).split())
+    for pkg in wanted:
+        expect(pkg in named, "the install line lacks %s:\n%s" % (pkg, out))
+    for pkg in unwanted:
+        expect(pkg not in named, "make.sh %s asks for %s:\n%s" % (target, pkg, out))
+    return lines[0]
 
 
-def play_as_root(ch, work):
-    """sh make.sh play in a real terminal: installs, builds, starts; then leave."""
+def run_as_root(ch, line, work, name):
+    """The printed line, run where the README says: with root's rights (su from root
+    asks for no password)."""
+    log = os.path.join(work, name + ".log")
+    with open(log, "w") as f:
+        r = sh(ch.command(line), stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+    with open(log) as f:
+        tail = "\n".join(f.read().splitlines()[-20:])
+    expect(r.returncode == 0, "%s failed (%d):\n%s" % (line, r.returncode, tail))
+
+
+def play_as_player(ch, work):
+    """sh make.sh play in a real terminal as the player: builds, starts; then leave."""
     sock = "tp-bare-%d" % os.getpid()
     conf = os.path.join(work, "tmux.conf")
     with open(conf, "w") as f:
         f.write('set -g default-terminal "%s"\nset -g status off\n' % e2e.terminfo_name())
     status = os.path.join(ch.root, "tmp/play-status")
-    script = "cd /src && sh make.sh play; echo $? > /tmp/play-status; exec sleep 3600"
-    argv = ch.command(script)
+    script = "cd %s && sh make.sh play; echo $? > /tmp/play-status; exec sleep 3600" % TREE
+    argv = ch.command(script, user=USER)
 
     def tmux(*args):
         return sh(["tmux", "-L", sock, "-f", conf] + list(args),
@@ -188,7 +222,7 @@ def play_as_root(ch, work):
     try:
         began = time.monotonic()
         wait("the intro screen", e2e.intro_visible, 1800)
-        step("install and build, to the intro", began)
+        step("build, to the intro", began)
         wait("the intro animation", e2e.animation_running, 30)
         tmux("send-keys", "-t", "bare", "Right")
         wait("the title screen", lambda s: s.has(9, 30, "I S T R U Z I O N I:"), 30)
@@ -209,24 +243,28 @@ def play_as_root(ch, work):
         tmux("kill-server")
     noise = [l for l in history.splitlines() if re.search(r"Building|Linking|\[ *\d+%\]", l)]
     expect(not noise, "build output in the terminal:\n" + "\n".join(noise[:20]))
-    folder = os.path.join(ch.root, "root/.local/share/tramaparole")
+    folder = os.path.join(ch.root, HOME.lstrip("/"), ".local/share/tramaparole")
     expect(os.path.exists(os.path.join(folder, "parole.dt")), "no game folder made")
 
 
-def test_as_root(ch, work, jobs):
-    log = os.path.join(work, "make-test.log")
+def make_test(ch, work, jobs, user):
+    """sh make.sh test as user (None: root): two full ctest runs, and the tests skipped
+    in them: those that need root for the player, none for root."""
+    log = os.path.join(work, "make-test-%s.log" % (user or "root"))
     with open(log, "w") as f:
-        r = sh(ch.command("cd /src && sh make.sh test JOBS=%d" % jobs), stdout=f,
-               stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
+        r = sh(ch.command("cd %s && sh make.sh test JOBS=%d" % (TREE, jobs), user=user),
+               stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     with open(log) as f:
         out = f.read()
     tail = "\n".join(out.splitlines()[-40:])
     expect(r.returncode == 0, "make.sh test failed (%d); its log ends:\n%s" % (r.returncode, tail))
     passed = re.findall(r"100% tests passed, 0 tests failed out of (\d+)", out)
     expect(len(passed) == 2, "want two full ctest runs, the log ends:\n" + tail)
-    skipped = re.findall(r"\*\*\*Skipped|Not Run", out)
-    expect(not skipped, "tests skipped on the bare machine:\n" +
-           "\n".join(l for l in out.splitlines() if "Skipped" in l or "Not Run" in l))
+    skipped = [l for l in out.splitlines() if "***Skipped" in l or "Not Run" in l]
+    names = sorted(n for l in skipped for n in ROOT_ONLY if re.search(r" %s \." % re.escape(n), l))
+    want = [] if user is None else sorted(ROOT_ONLY * 2)
+    expect(len(names) == len(skipped) and names == want,
+           "skipped as %s, want %s:\n%s" % (user or "root", want or "none", "\n".join(skipped)))
     return passed
 
 
@@ -268,18 +306,30 @@ def main(argv):
         for tool in ("make", "cmake", "g++", "tmux", "python3"):
             expect(not os.path.exists(os.path.join(root, "usr/bin", tool)),
                    "%s is already on the bare machine" % tool)
-        copy_source(root)
         ch.setup()
+        add_player(ch)
 
         t = time.monotonic()
-        play_without_root(ch)
-        step("make.sh play without root", t)
+        line = install_line(ch, "play", ("g++", "cmake", "make", "pkg-config",
+                                         "libncurses-dev", "libasound2-dev"),
+                            ("libgtest-dev", "tmux", "python3", "clang"))
+        run_as_root(ch, line, work, "install-play")
+        step("make.sh play as the player: installed", t)
         t = time.monotonic()
-        play_as_root(ch, work)
-        step("make.sh play as root, to the farewell", t)
+        play_as_player(ch, work)
+        step("make.sh play again, to the farewell", t)
         t = time.monotonic()
-        counts = test_as_root(ch, work, args.jobs)
-        step("make.sh test (%s tests, twice)" % counts[0], t)
+        line = install_line(ch, "test", ("libgtest-dev", "tmux", "python3", "locales",
+                                         "dpkg-dev", "file"),
+                            ("clang", "libclang-rt-dev", "clang-format", "clang-tidy", "g++"))
+        run_as_root(ch, line, work, "install-test")
+        step("make.sh test as the player: installed", t)
+        t = time.monotonic()
+        counts = make_test(ch, work, args.jobs, USER)
+        step("make.sh test again (%s tests, twice)" % counts[0], t)
+        t = time.monotonic()
+        make_test(ch, work, args.jobs, None)
+        step("make.sh test as root, nothing skipped", t)
         ok = True
     except Failure as e:
         print("FAIL: %s" % e)

@@ -80,6 +80,12 @@ protected:
 TEST_F(Install, PutsEveryFileInItsPlace) {
     EXPECT_TRUE(fs::exists(prefix / "share/man/man6/tramaparole.6.gz"));
     EXPECT_TRUE(fs::exists(prefix / "share/applications/tramaparole.desktop"));
+    for (const char* icon : {"48x48/apps/tramaparole.png", "scalable/apps/tramaparole.svg"}) {
+        EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor" / icon)) << icon;
+    }
+    for (const char* doc : {"changelog.gz", "NEWS.gz"}) {
+        EXPECT_TRUE(fs::exists(prefix / "share/doc/tramaparole" / doc)) << doc;
+    }
     EXPECT_EQ(slurp(prefix / "share/doc/tramaparole/copyright"), slurp(TP_SOURCE_DIR "/LICENSE"));
     for (const auto& f : fs::directory_iterator(kData)) {
         EXPECT_EQ(slurp(installed / f.path().filename()), slurp(f.path())) << f.path().filename();

@@ -1,17 +1,19 @@
 #!/usr/bin/env python3
-"""The Debian package: made with cpack from a build folder, read back with dpkg-deb,
+"""The Debian package: made with cpack from a build folder, read back with dpkg-deb
+(its fields and files, the icon, the changelog in Debian's format, the stripped game),
 unpacked into a temporary root and played there through its launcher, in tmux, from the
 intro to the farewell, in a new player's home.
 
 Usage: deb_test.py BUILD_DIR SOURCE_DIR
-Exit status 0 when it passed, 1 on a failure, 77 where dpkg-deb, dpkg-shlibdeps or tmux
-is missing.
+Exit status 0 when it passed, 1 on a failure, 77 where dpkg-deb, dpkg-shlibdeps,
+dpkg-parsechangelog, readelf or tmux is missing.
 """
 
 import gzip
 import os
 import re
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -41,7 +43,16 @@ def build_package(build, out):
     return os.path.join(out, debs[0])
 
 
-def check_fields(deb):
+def cached_maintainer(build):
+    """The maintainer the build tree was configured with, or the authors without one."""
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        for line in f:
+            if line.startswith("TP_MAINTAINER:STRING="):
+                return line.split("=", 1)[1].rstrip("\n") or "the TRAMAPAROLE authors"
+    raise Failure("TP_MAINTAINER is not in the build tree's cache")
+
+
+def check_fields(deb, maintainer):
     fields = {}
     for line in run("dpkg-deb", "--info", deb).splitlines():
         m = re.match(r" ([A-Za-z-]+): (.*)", line)
@@ -58,6 +69,8 @@ def check_fields(deb):
     expect(any(d.startswith("libasound2") for d in recommends),
            "Recommends names no libasound2 package: %r" % fields.get("Recommends"))
     expect(fields.get("Description", "").strip() != "", "no Description")
+    expect(fields.get("Maintainer") == maintainer,
+           "Maintainer: %r, want the build's %r" % (fields.get("Maintainer"), maintainer))
 
 
 def check_contents(deb, source):
@@ -71,6 +84,11 @@ def check_contents(deb, source):
         "./usr/share/man/man6/tramaparole.6.gz": "-rw-r--r--",
         "./usr/share/applications/tramaparole.desktop": "-rw-r--r--",
         "./usr/share/doc/tramaparole/copyright": "-rw-r--r--",
+        "./usr/share/doc/tramaparole/changelog.gz": "-rw-r--r--",
+        "./usr/share/doc/tramaparole/NEWS.gz": "-rw-r--r--",
+        "./usr/share/icons/hicolor/48x48/apps/tramaparole.png": "-rw-r--r--",
+        "./usr/share/icons/hicolor/scalable/apps/tramaparole.svg": "-rw-r--r--",
+        "./usr/share/lintian/overrides/tramaparole": "-rw-r--r--",
     }
     for name in os.listdir(os.path.join(source, "data")):
         want["./usr/share/games/tramaparole/" + name] = "-rw-r--r--"
@@ -83,7 +101,60 @@ def check_contents(deb, source):
                "%s lies outside /usr" % path)
 
 
-def check_files(root, source):
+def png_size(data):
+    """Width and height from a PNG's header, or None when it is no PNG."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n" or data[12:16] != b"IHDR":
+        return None
+    return struct.unpack(">II", data[16:24])
+
+
+def check_changelog(share, source, maintainer):
+    """Debian's changelog, made from NEWS: dpkg reads it, and its entry says what NEWS
+    says, word for word."""
+    doc = os.path.join(share, "doc/tramaparole")
+    expect(gzip.decompress(read(os.path.join(doc, "NEWS.gz"))) ==
+           read(os.path.join(source, "NEWS")), "NEWS.gz is not NEWS")
+    text = gzip.decompress(read(os.path.join(doc, "changelog.gz"))).decode()
+    plain = os.path.join(os.path.dirname(doc), "changelog.txt")
+    with open(plain, "w") as f:
+        f.write(text)
+    # A signature without an address, as a build without a maintainer makes, is one
+    # that dpkg cannot read (and lintian reports).
+    signed = maintainer if re.search(r" <[^<>@ ]+@[^<>@ ]+>$", maintainer) else ""
+    for field, want in (("Source", "tramaparole"), ("Version", "4.1"),
+                        ("Distribution", "unstable"), ("Maintainer", signed)):
+        got = run("dpkg-parsechangelog", "-l", plain, "-S", field).strip()
+        expect(got == want, "changelog %s: %r, want %r" % (field, got, want))
+    os.remove(plain)
+    for line in text.splitlines():
+        expect(len(line) <= 80, "changelog line over 80 columns: %r" % line)
+    news = read(os.path.join(source, "NEWS"), "r")
+    release = re.split(r"\n\S+\n-+\n", news)[1]  # the newest, up to the next one
+    items = [" ".join(i.split()) for i in re.split(r"^- ", release, flags=re.M)[1:]]
+    entry = text.split("\n\n", 2)[1]
+    changes = [" ".join(i.split()) for i in re.split(r"^  \* ", entry, flags=re.M)[1:]]
+    expect(changes == items, "the changelog's items are not those of NEWS:\n%s" % text)
+
+
+def check_icon(share, source, entry):
+    """The desktop entry's icon, in the hicolor theme: the SVG and its 48 px PNG."""
+    expect(entry.get("Icon") == "tramaparole", "desktop entry Icon=%r" % entry.get("Icon"))
+    icons = os.path.join(share, "icons/hicolor")
+    expect(read(os.path.join(icons, "scalable/apps/tramaparole.svg")) ==
+           read(os.path.join(source, "docs/tramaparole.svg")), "the SVG icon differs")
+    size = png_size(read(os.path.join(icons, "48x48/apps/tramaparole.png")))
+    expect(size == (48, 48), "the 48x48 icon is %s" % (size,))
+
+
+def check_stripped(root):
+    """The installed game carries no symbols and none of the sections Debian strips."""
+    game = os.path.join(root, "usr/libexec/tramaparole/tramaparole")
+    sections = run("readelf", "-S", "-W", game)
+    for name in (".symtab", ".debug_info", ".comment"):
+        expect(" %s " % name not in sections, "the installed game has a %s section" % name)
+
+
+def check_files(root, source, maintainer):
     share = os.path.join(root, "usr/share")
     entry = {}
     for line in read(os.path.join(share, "applications/tramaparole.desktop"), "r").splitlines():
@@ -97,6 +168,9 @@ def check_files(root, source):
            read(os.path.join(source, "LICENSE")), "the copyright file is not the licence")
     expect(gzip.decompress(read(os.path.join(share, "man/man6/tramaparole.6.gz"))) ==
            read(os.path.join(source, "docs/tramaparole.6")), "the manual page differs")
+    check_icon(share, source, entry)
+    check_changelog(share, source, maintainer)
+    check_stripped(root)
 
 
 def play(root, source, home, slow):
@@ -133,19 +207,20 @@ def main(argv):
     if len(argv) != 3:
         print(__doc__)
         return 2
-    for tool in ("dpkg-deb", "dpkg-shlibdeps", "tmux"):
+    for tool in ("dpkg-deb", "dpkg-shlibdeps", "dpkg-parsechangelog", "readelf", "tmux"):
         if shutil.which(tool) is None:
             print("SKIPPED: %s is not installed" % tool)
             return e2e.SKIP
     build, source = os.path.abspath(argv[1]), os.path.abspath(argv[2])
     tmp = tempfile.mkdtemp(prefix="tp-deb-")
     try:
+        maintainer = cached_maintainer(build)
         deb = build_package(build, os.path.join(tmp, "out"))
-        check_fields(deb)
+        check_fields(deb, maintainer)
         check_contents(deb, source)
         root = os.path.join(tmp, "root")
         run("dpkg-deb", "-x", deb, root)
-        check_files(root, source)
+        check_files(root, source, maintainer)
         play(root, source, os.path.join(tmp, "home"), 3.0 if "asan" in build else 1.0)
     except Failure as e:
         print("FAIL: %s" % e)

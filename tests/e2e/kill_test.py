@@ -19,7 +19,9 @@ whole-game tests make the same failures, and I/O errors, in the test world's fil
 memory, for any user; these prove them on the real binary and a real disk.
 
 Usage: kill_test.py BINARY SOURCE_DIR [--trials N] [--jobs J] [--seed S]
-                    [--kinds game,settings,records] [--no-disk-full]
+                    [--kinds game,settings,records] [--no-disk-full | --disk-full-only]
+The tests run the two parts apart: the kills with --no-disk-full, for any user, and the
+disk-full checks with --disk-full-only, which need root.
 Exit status 0 when all passed, 1 on a failure, 77 when a part could not run (the
 disk-full checks as a user who cannot mount a tmpfs) and the rest passed.
 """
@@ -334,7 +336,9 @@ def main(argv):
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) - 2))
     ap.add_argument("--seed", type=int, default=None)
     ap.add_argument("--kinds", default=",".join(KINDS))
-    ap.add_argument("--no-disk-full", action="store_true")
+    part = ap.add_mutually_exclusive_group()
+    part.add_argument("--no-disk-full", action="store_true")
+    part.add_argument("--disk-full-only", action="store_true")
     args = ap.parse_args(argv[1:])
     if shutil.which("tmux") is None:
         print("SKIPPED: tmux is not installed; the kill tests did not run")
@@ -343,9 +347,10 @@ def main(argv):
     if not os.access(suite.binary, os.X_OK):
         print("no game binary at %s" % suite.binary)
         return 1
-    kinds = [k for k in args.kinds.split(",") if k]
+    kinds = [] if args.disk_full_only else [k for k in args.kinds.split(",") if k]
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
-    print("seed %d, %d trials, %d jobs" % (seed, args.trials, args.jobs))
+    if kinds:
+        print("seed %d, %d trials, %d jobs" % (seed, args.trials, args.jobs))
     rng = random.Random(seed)
     began = time.monotonic()
     failed = 0
@@ -371,6 +376,10 @@ def main(argv):
             line, bad = f.result()
             print(line)
             failed += bad
+    if args.disk_full_only:
+        if failed:
+            return 1
+        return e2e.SKIP if skipped else 0
     latency = {}
     for r in cal:
         if r.get("error"):
