@@ -13,7 +13,7 @@ foreach(TP_REFUSED ${TP_REFUSED_HEADERS})
   file(CONFIGURE OUTPUT ${TP_REFUSED_DIR}/${TP_REFUSED} @ONLY CONTENT [[
 // Made by console/seam.cmake: <@TP_REFUSED@> refused in the game folders.
 #ifdef TP_SEAM_CLOSED
-#error "game code reaches the machine through console/ (Console or Backend): <@TP_REFUSED@> belongs in console/ .cpp files"
+#error "game code reaches the machine through console/ (Console or Backend): <@TP_REFUSED@> belongs in a backend (terminal/, web/)"
 #else
 #include_next <@TP_REFUSED@>
 #endif

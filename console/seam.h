@@ -1,6 +1,7 @@
 #pragma once
 // Read ahead of every source of the game folders (the build force-includes it): the
-// game reaches the machine only through console/, and here that is a compile error.
+// game reaches the machine only through console/ and the backend behind it, and here
+// a machine header or call is a compile error.
 //
 // First the standard headers game code may use, read while the door is open; some
 // of them bring the C library's declarations of the machine's calls with them. A
@@ -52,7 +53,7 @@
 #define TP_SEAM_REFUSE(text) _Pragma(#text)
 // clang-format off
 // NOLINTBEGIN(readability-identifier-naming): each refused call is a macro of its own name
-#define TP_SEAM_FILES TP_SEAM_REFUSE(GCC error "files outside console/: the game reads and writes them through Console (open_input, open_output, file_exists)")
+#define TP_SEAM_FILES TP_SEAM_REFUSE(GCC error "files in game code: the game reads and writes them through Console (open_input, open_output, file_exists)")
 #define fopen TP_SEAM_FILES fopen
 #define freopen TP_SEAM_FILES freopen
 #define fdopen TP_SEAM_FILES fdopen
@@ -73,7 +74,7 @@
 #define mkstemp TP_SEAM_FILES mkstemp
 #define opendir TP_SEAM_FILES opendir
 #define readdir TP_SEAM_FILES readdir
-#define TP_SEAM_PRINT TP_SEAM_REFUSE(GCC error "printing outside console/: the game writes the screen through Console (print, at)")
+#define TP_SEAM_PRINT TP_SEAM_REFUSE(GCC error "printing in game code: the game writes the screen through Console (print, at)")
 #define printf TP_SEAM_PRINT printf
 #define vprintf TP_SEAM_PRINT vprintf
 #define fprintf TP_SEAM_PRINT fprintf
@@ -83,7 +84,7 @@
 #define getchar TP_SEAM_PRINT getchar
 #define scanf TP_SEAM_PRINT scanf
 #define perror TP_SEAM_PRINT perror
-#define TP_SEAM_TIME TP_SEAM_REFUSE(GCC error "a clock outside console/: the game reads time from Console (now, timer, time_of_day)")
+#define TP_SEAM_TIME TP_SEAM_REFUSE(GCC error "a clock in game code: the game reads time from Console (now, timer, time_of_day)")
 #define time TP_SEAM_TIME time
 #define clock TP_SEAM_TIME clock
 #define clock_gettime TP_SEAM_TIME clock_gettime
@@ -96,19 +97,19 @@
 #define difftime TP_SEAM_TIME difftime
 #define ctime TP_SEAM_TIME ctime
 #define asctime TP_SEAM_TIME asctime
-#define TP_SEAM_WAIT TP_SEAM_REFUSE(GCC error "a sleep outside console/: the game waits through Console (wait_until, wait_whole_key)")
+#define TP_SEAM_WAIT TP_SEAM_REFUSE(GCC error "a sleep in game code: the game waits through Console (wait_until, wait_whole_key)")
 #define sleep TP_SEAM_WAIT sleep
 #define usleep TP_SEAM_WAIT usleep
 #define nanosleep TP_SEAM_WAIT nanosleep
 #define clock_nanosleep TP_SEAM_WAIT clock_nanosleep
-#define TP_SEAM_RANDOM TP_SEAM_REFUSE(GCC error "random numbers outside console/: the game draws them from Console (randomize, rnd)")
+#define TP_SEAM_RANDOM TP_SEAM_REFUSE(GCC error "random numbers in game code: the game draws them from Console (randomize, rnd)")
 #define rand TP_SEAM_RANDOM rand
 #define srand TP_SEAM_RANDOM srand
 #define rand_r TP_SEAM_RANDOM rand_r
 #define random TP_SEAM_RANDOM random
 #define srandom TP_SEAM_RANDOM srandom
 #define drand48 TP_SEAM_RANDOM drand48
-#define TP_SEAM_PROCESS TP_SEAM_REFUSE(GCC error "the environment or other programs outside console/: main and console/ reach them, the game gets what it needs passed in")
+#define TP_SEAM_PROCESS TP_SEAM_REFUSE(GCC error "the environment or other programs in game code: main() and the backends reach them, the game gets what it needs passed in")
 #define getenv TP_SEAM_PROCESS getenv
 #define secure_getenv TP_SEAM_PROCESS secure_getenv
 #define setenv TP_SEAM_PROCESS setenv
@@ -117,7 +118,7 @@
 #define system TP_SEAM_PROCESS system
 #define popen TP_SEAM_PROCESS popen
 #define fork TP_SEAM_PROCESS fork
-#define TP_SEAM_EXIT TP_SEAM_REFUSE(GCC error "ending the program outside console/: the game throws ProgramExit (console/exit.h)")
+#define TP_SEAM_EXIT TP_SEAM_REFUSE(GCC error "ending the program in game code: the game throws ProgramExit (console/exit.h)")
 #define exit TP_SEAM_EXIT exit
 #define _Exit TP_SEAM_EXIT _Exit
 #define quick_exit TP_SEAM_EXIT quick_exit

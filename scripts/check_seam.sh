@@ -29,20 +29,20 @@ if [ $# -gt 0 ]; then
     compiles clean "" '#include <string>
 #include "console/console.h"
 void f(tp::Console& con) { con.print(std::to_string(con.rnd() > 0.5)); }' "$@" &
-    compiles include_cstdio "<cstdio> belongs in console/" '#include <cstdio>' "$@" &
-    compiles include_chrono "<chrono> belongs in console/" '#include <chrono>' "$@" &
-    compiles include_unistd "<unistd.h> belongs in console/" '#include <unistd.h>' "$@" &
-    compiles include_curses "<curses.h> belongs in console/" '#include <curses.h>' "$@" &
+    compiles include_cstdio "<cstdio> belongs in a backend" '#include <cstdio>' "$@" &
+    compiles include_chrono "<chrono> belongs in a backend" '#include <chrono>' "$@" &
+    compiles include_unistd "<unistd.h> belongs in a backend" '#include <unistd.h>' "$@" &
+    compiles include_curses "<curses.h> belongs in a backend" '#include <curses.h>' "$@" &
     wait  # six at a time
-    compiles fopen "files outside console/" \
+    compiles fopen "files in game code" \
         'bool f() { return std::fopen("salva.dt", "r") != nullptr; }' "$@" &
-    compiles usleep "a sleep outside console/" 'void f() { usleep(1000); }' "$@" &
-    compiles time "a clock outside console/" 'long f() { return std::time(nullptr); }' "$@" &
-    compiles rand "random numbers outside console/" 'int f() { return rand(); }' "$@" &
+    compiles usleep "a sleep in game code" 'void f() { usleep(1000); }' "$@" &
+    compiles time "a clock in game code" 'long f() { return std::time(nullptr); }' "$@" &
+    compiles rand "random numbers in game code" 'int f() { return rand(); }' "$@" &
     compiles getenv "the environment or other programs" \
         'const char* f() { return std::getenv("HOME"); }' "$@" &
-    compiles printf "printing outside console/" 'void f() { std::printf("x"); }' "$@" &
-    compiles exit "ending the program outside console/" 'void f() { std::exit(1); }' "$@" &
+    compiles printf "printing in game code" 'void f() { std::printf("x"); }' "$@" &
+    compiles exit "ending the program in game code" 'void f() { std::exit(1); }' "$@" &
     wait
     for bad in "$tmp"/*.bad; do
         [ -e "$bad" ] || continue
