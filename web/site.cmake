@@ -1,9 +1,14 @@
-# Makes the page in OUT from the game built there, PAGE and DATA (cmake -P).
+# Makes the page in OUT from the game built there, PAGE, DATA and the icons in ICONS
+# (cmake -P).
 file(GLOB page_files RELATIVE ${PAGE} ${PAGE}/*)
 list(REMOVE_ITEM page_files sw.js.in)
 foreach(f ${page_files})
   configure_file(${PAGE}/${f} ${OUT}/${f} COPYONLY)
 endforeach()
+# The game's own icon, the one the package installs.
+configure_file(${ICONS}/tramaparole.svg ${OUT}/icon.svg COPYONLY)
+configure_file(${ICONS}/tramaparole.png ${OUT}/icon-48.png COPYONLY)
+list(APPEND page_files icon.svg icon-48.png)
 file(REMOVE_RECURSE ${OUT}/data)
 file(GLOB data_files RELATIVE ${DATA} ${DATA}/*)
 list(SORT data_files)
