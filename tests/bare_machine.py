@@ -10,7 +10,8 @@ Makes a new minimal Debian 12 (debootstrap --variant=minbase) in a chroot, with 
   2. as the player, `sh make.sh test` stops with the line for what the tests add (no
      clang: only CI's checks use it); run so, `sh make.sh test` again passes, and only
      the tests that need root are skipped;
-  3. as root, `sh make.sh test` in the same tree passes with nothing skipped.
+  3. as root, `sh make.sh test` in the same tree passes with nothing skipped but the
+     web page's test in the sanitizer tree, which has no page.
 Each step is timed. The Debian mirror is the one this machine's apt sources use for
 bookworm (or TP_MIRROR). It needs root, debootstrap, tmux and that mirror.
 
@@ -39,7 +40,10 @@ USER = "player"
 HOME = "/home/" + USER
 TREE = HOME + "/src"
 # The tests that need root, skipped for the player (one ctest line each).
-ROOT_ONLY = ("Files.DiskFullOnARealDiskKeepsTheOldFile", "e2e_disk_full")
+ROOT_ONLY = ("Files.DiskFullOnARealDiskKeepsTheOldFile", "Files.WriteKeepsTheOwnerAndGroupOrStops",
+             "Files.WriteProtectedFileIsKeptAlsoByRoot", "e2e_disk_full")
+# Skipped for everyone in the sanitizer tree, which has no web page to play.
+ASAN_ONLY_SKIPPED = ("e2e_web",)
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
@@ -249,7 +253,8 @@ def play_as_player(ch, work):
 
 def make_test(ch, work, jobs, user):
     """sh make.sh test as user (None: root): two full ctest runs, and the tests skipped
-    in them: those that need root for the player, none for root."""
+    in them: those that need root for the player, and the page's test in the sanitizer
+    tree."""
     log = os.path.join(work, "make-test-%s.log" % (user or "root"))
     with open(log, "w") as f:
         r = sh(ch.command("cd %s && sh make.sh test JOBS=%d" % (TREE, jobs), user=user),
@@ -261,8 +266,9 @@ def make_test(ch, work, jobs, user):
     passed = re.findall(r"100% tests passed, 0 tests failed out of (\d+)", out)
     expect(len(passed) == 2, "want two full ctest runs, the log ends:\n" + tail)
     skipped = [l for l in out.splitlines() if "***Skipped" in l or "Not Run" in l]
-    names = sorted(n for l in skipped for n in ROOT_ONLY if re.search(r" %s \." % re.escape(n), l))
-    want = [] if user is None else sorted(ROOT_ONLY * 2)
+    names = sorted(n for l in skipped for n in ROOT_ONLY + ASAN_ONLY_SKIPPED
+                   if re.search(r" %s \." % re.escape(n), l))
+    want = sorted(ASAN_ONLY_SKIPPED + (() if user is None else ROOT_ONLY * 2))
     expect(len(names) == len(skipped) and names == want,
            "skipped as %s, want %s:\n%s" % (user or "root", want or "none", "\n".join(skipped)))
     return passed
@@ -329,7 +335,7 @@ def main(argv):
         step("make.sh test again (%s tests, twice)" % counts[0], t)
         t = time.monotonic()
         make_test(ch, work, args.jobs, None)
-        step("make.sh test as root, nothing skipped", t)
+        step("make.sh test as root, only the page test skipped in the sanitizer tree", t)
         ok = True
     except Failure as e:
         print("FAIL: %s" % e)
