@@ -42,6 +42,10 @@ size_t count(const std::string& text, const std::string& what) {
 }
 
 TEST(CommandLine, OptionsAndExitStatuses) {
+    // What -V says for this build: a build line only where the tree had its own git.
+    const std::string version =
+        std::string("tramaparole 4.1\n") +
+        (*TP_BUILD_VERSION ? std::string("build ") + TP_BUILD_VERSION + "\n" : "");
     struct Case {
         std::string args;
         int status;
@@ -50,8 +54,8 @@ TEST(CommandLine, OptionsAndExitStatuses) {
     } cases[] = {
         {"-h", 0, "Uso: tramaparole [OPZIONE]\n", ""},
         {"--help", 0, "Uso: tramaparole [OPZIONE]\n", ""},
-        {"-V", 0, "tramaparole 4.1\nbuild ", ""},
-        {"--version", 0, "tramaparole 4.1\nbuild ", ""},
+        {"-V", 0, version, ""},
+        {"--version", 0, version, ""},
         {"-s", 0, "Primi dieci posti - Tramaparole di Parole -\n 1\xc2\xb0 Anna....", ""},
         {"--scores", 0, "Primi dieci posti - Tramaparole di Parole -\n", ""},
         {"--no-mouse -h", 0, "Uso: tramaparole", ""},
@@ -65,7 +69,7 @@ TEST(CommandLine, OptionsAndExitStatuses) {
         {"--no-mouse -s --bogus", 2, "", "opzione sconosciuta: --bogus\n"},
         {"'-\x1b[2J\x7f'", 2, "", "opzione sconosciuta: -?[2J?\n"},
         // The first of -h, -V and -s is done.
-        {"-V -h", 0, "tramaparole 4.1\nbuild ", ""},
+        {"-V -h", 0, version, ""},
         {"-s -V", 0, "Primi dieci posti - Tramaparole di Parole -\n", ""},
         // No terminal: the game itself cannot start.
         {"--no-mouse", 1, "", "va avviato in un terminale"},
