@@ -78,6 +78,11 @@ check_test() {
     check_web
     has chromium || need chromium "Chromium (the web edition's test)"
     has chromedriver || need chromium-driver "chromedriver"
+    # Where a user may not make namespaces (a chroot, some kernels) Chromium sandboxes
+    # itself with Debian's setuid helper, or does not start.
+    if has apt-get && [ ! -e /usr/lib/chromium/chrome-sandbox ]; then
+        need chromium-sandbox "Chromium's sandbox helper"
+    fi
     has_selenium || need python3-selenium "Selenium for python3"
     has_lib gtest_main || need libgtest-dev "GoogleTest (pkg-config gtest_main)"
     has tmux || need tmux "tmux"

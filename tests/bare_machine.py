@@ -99,6 +99,12 @@ class Chroot:
         sh(["mount", "--make-rslave", os.path.join(self.root, "dev")])
         self.mount("-t", "sysfs", "sysfs", "/sys")
         shutil.copy("/etc/resolv.conf", os.path.join(self.root, "etc/resolv.conf"))
+        # What Debian's installer writes and debootstrap does not: without it "localhost"
+        # is no name, and the browser's driver cannot be reached.
+        hosts = os.path.join(self.root, "etc/hosts")
+        if not os.path.exists(hosts):
+            with open(hosts, "w") as f:
+                f.write("127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n")
 
     def processes(self):
         """The processes that run inside this chroot (all started by this test)."""
