@@ -936,8 +936,16 @@ class Suite:
         return g
 
 
-def run_scenarios(suite, scenarios, wanted):
-    """Runs the scenarios named in wanted (all when empty); (passed, failed)."""
+def stop_games(suite):
+    """What each scenario leaves: its games, stopped."""
+    for g in suite.games:
+        g.stop()
+    suite.games = []
+
+
+def run_scenarios(suite, scenarios, wanted, errors=(), cleanup=stop_games):
+    """Runs the scenarios named in wanted (all when empty), each followed by cleanup(suite);
+    a Failure or one of errors fails a scenario. (passed, failed)."""
     passed = failed = 0
     for scenario in scenarios:
         name = scenario.__name__[len("scenario_"):]
@@ -948,13 +956,11 @@ def run_scenarios(suite, scenarios, wanted):
             scenario(suite)
             passed += 1
             print("PASS %s (%.1f s)" % (name, time.monotonic() - t))
-        except Failure as e:
+        except (Failure,) + tuple(errors) as e:
             failed += 1
             print("FAIL %s: %s" % (name, e))
         finally:
-            for g in suite.games:
-                g.stop()
-            suite.games = []
+            cleanup(suite)
         sys.stdout.flush()
     return passed, failed
 

@@ -432,9 +432,10 @@ SCENARIOS = [
 ]
 
 
-def main(argv):
+def main(argv, scenarios=None, usage=__doc__):
+    """Runs the scenarios (this file's by default) named in argv[3:], all when none."""
     if len(argv) < 3:
-        print(__doc__)
+        print(usage)
         return 2
     if shutil.which("tmux") is None or shutil.which("bash") is None:
         print("SKIPPED: tmux or bash is not installed; the end-to-end tests did not run")
@@ -444,7 +445,7 @@ def main(argv):
         print("no game binary at %s" % suite.binary)
         return 1
     began = time.monotonic()
-    passed, failed = e2e.run_scenarios(suite, SCENARIOS, set(argv[3:]))
+    passed, failed = e2e.run_scenarios(suite, scenarios or SCENARIOS, set(argv[3:]))
     print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
     if failed:
         return 1

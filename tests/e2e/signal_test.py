@@ -16,7 +16,6 @@ Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could 
 import concurrent.futures
 import os
 import resource
-import shutil
 import signal
 import sys
 import time
@@ -180,22 +179,7 @@ SCENARIOS = [
 
 
 def main(argv):
-    if len(argv) < 3:
-        print(__doc__)
-        return 2
-    if shutil.which("tmux") is None or shutil.which("bash") is None:
-        print("SKIPPED: tmux or bash is not installed; the end-to-end tests did not run")
-        return e2e.SKIP
-    suite = input_test.Suite(argv[1], argv[2])
-    if not os.access(suite.binary, os.X_OK):
-        print("no game binary at %s" % suite.binary)
-        return 1
-    began = time.monotonic()
-    passed, failed = e2e.run_scenarios(suite, SCENARIOS, set(argv[3:]))
-    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
-    if failed:
-        return 1
-    return e2e.SKIP if passed == 0 else 0
+    return input_test.main(argv, SCENARIOS, __doc__)
 
 
 if __name__ == "__main__":

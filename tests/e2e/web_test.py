@@ -790,6 +790,20 @@ class Suite:
         return p
 
 
+def close_pages(suite):
+    """What each scenario leaves: its pages closed, its terminal games stopped, the server up."""
+    for p in suite.pages:
+        try:
+            p.close()
+        except WebDriverException:
+            pass
+    suite.pages = []
+    if suite.terminal:
+        e2e.stop_games(suite.terminal)
+    if not suite.server:
+        suite.start_server()
+
+
 def main(argv):
     if len(argv) < 3:
         print(__doc__)
@@ -808,35 +822,10 @@ def main(argv):
         print("SKIPPED: chromium and chromium-driver are not installed")
         return SKIP
     suite.start_server()
-    passed = failed = 0
     began = time.monotonic()
     try:
-        for scenario in SCENARIOS:
-            name = scenario.__name__[len("scenario_"):]
-            if wanted and name not in wanted:
-                continue
-            t = time.monotonic()
-            try:
-                scenario(suite)
-                passed += 1
-                print("PASS %s (%.1f s)" % (name, time.monotonic() - t))
-            except (Failure, e2e.Failure, WebDriverException) as e:
-                failed += 1
-                print("FAIL %s: %s" % (name, e))
-            finally:
-                for p in suite.pages:
-                    try:
-                        p.close()
-                    except WebDriverException:
-                        pass
-                suite.pages = []
-                if suite.terminal:
-                    for g in suite.terminal.games:
-                        g.stop()
-                    suite.terminal.games = []
-                if not suite.server:
-                    suite.start_server()
-            sys.stdout.flush()
+        passed, failed = e2e.run_scenarios(suite, SCENARIOS, wanted, (Failure, WebDriverException),
+                                           close_pages)
     finally:
         suite.stop_server()
     print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
