@@ -9,6 +9,7 @@
 // signal asked to leave) by throwing ProgramExit (console/exit.h); nothing else it
 // throws is caught before main().
 
+#include <algorithm>
 #include <cstddef>
 #include <deque>
 #include <string>
@@ -67,6 +68,20 @@ public:
     virtual unsigned new_file_mode() = 0;
 };
 
+// Tones join into a tune: a tone asked for no later than this after the last one's end
+// starts at that end, so a tune takes exactly the sum of its notes however late the
+// game's thread wakes between them; after a longer gap it starts when asked. Thirty
+// milliseconds is more than a browser's timer or a busy machine is late by, and less
+// than the shortest silence the game means (a tick of the PC's clock, 55 ms), which
+// therefore stays a silence. Both editions' sound clocks use it.
+inline constexpr Micros kToneJoin = 30_ms;
+
+// When a tone asked for at `now` starts, the last one having ended at `last_end`
+// (none yet: `first` is true).
+inline Micros tone_start(Micros now, Micros last_end, bool first) {
+    return !first && now <= last_end + kToneJoin ? last_end : now;
+}
+
 // The machine under the console: a clock, a screen to show, keys to read, a speaker.
 // Time is the backend's own monotonic clock (now()); every deadline passed in is on it.
 class Backend {
@@ -107,6 +122,41 @@ public:
     virtual bool hidden() { return false; }
     // The game folder's files.
     virtual Files& files() = 0;
+    // The game is over, with exit status `status` and `message` for the player (code
+    // page 437; empty for none); `fault` says the game failed inside rather than ended
+    // as it means to (a file error and "n" to "Giochi Ancora?" are no faults). The
+    // last screen, `last`, stays where the player can see it (the terminal put back
+    // with it, the page's canvas) and the message goes where the world shows such
+    // things (standard error, the page's end box). Called once, by run_game
+    // (game/main_loop.h), after the last call of any other kind. The test worlds and
+    // the headless backend keep this default: nothing to put back.
+    virtual void end(const Screen& /*last*/, int /*status*/, const std::string& /*message*/,
+                     bool /*fault*/) {}
+};
+
+// No screen, no player: the files are read and written but nothing is shown, a wait
+// for a key gets Enter at once and the clock moves only by the game's waits and
+// tones. For what runs the game's screens to read its files: -s (the top ten printed)
+// and the page's check of an uploaded file.
+class HeadlessBackend : public Backend {
+public:
+    explicit HeadlessBackend(Files& files) : files_(files) {}
+    Micros now() override { return clock_; }
+    Micros wall_clock() override { return Micros(); }
+    void collect_keys(std::deque<char>& /*queue*/) override {}
+    // Moves the clock to the deadline (a second on, for one that never comes) and
+    // answers with Enter.
+    void wait(Micros until, std::deque<char>& queue) override {
+        clock_ = until == Micros::never() ? clock_ + 1_s : std::max(until, clock_);
+        queue.push_back('\r');
+    }
+    void present(const Screen& /*screen*/) override {}
+    void sound(int /*freq*/, Micros length) override { clock_ += length; }
+    Files& files() override { return files_; }
+
+private:
+    Micros clock_;
+    Files& files_;
 };
 
 }  // namespace tp

@@ -7,7 +7,6 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -68,26 +67,6 @@ int leave(const char* prefix, const std::string& message, int status) {
     return status;
 }
 
-// No terminal: nothing to show, no keys (a wait gets Enter at once), no sound.
-class NoTerminal : public tp::Backend {
-public:
-    tp::Micros now() override { return clock_; }
-    tp::Micros wall_clock() override { return tp::Micros(); }
-    void collect_keys(std::deque<char>& /*queue*/) override {}
-    void wait(tp::Micros until, std::deque<char>& queue) override {
-        using tp::operator""_s;
-        clock_ = until < 1000000000_s ? until : clock_ + 1_s;
-        queue.push_back('\r');
-    }
-    void present(const tp::Screen& /*screen*/) override {}
-    void sound(int /*freq*/, tp::Micros length) override { clock_ += length; }
-    tp::Files& files() override { return files_; }
-
-private:
-    tp::Micros clock_;
-    tp::DiskFiles files_;
-};
-
 // The table's text as the screen shows it in the player's locale: its own characters
 // where it has them, plain ASCII where not, a glyph for every control byte.
 std::string for_locale(const std::string& text) {
@@ -111,7 +90,8 @@ int close_stdout(int status) {
 
 // The two top-ten tables of the game folder as the game shows them, as text.
 int print_scores() {
-    NoTerminal none;
+    tp::DiskFiles files;
+    tp::HeadlessBackend none(files);
     tp::Console con(none, ".");
     auto s = std::make_unique<tp::Stato>();
     std::string out;
@@ -141,18 +121,7 @@ int play(bool mouse) {
         return leave("tramaparole: ", e.what(), 1);
     }
     // The last screen the game drew stays in the terminal after it is restored.
-    tp::Console con(*backend, ".");
-    try {
-        auto s = std::make_unique<tp::Stato>();
-        tp::main_loop(*s, con);
-    } catch (const tp::ProgramExit& e) {
-        backend->restore(con.screen(), e.status);
-        return leave("", e.message, e.status);
-    } catch (const std::exception& e) {
-        backend->restore(con.screen(), 1);
-        return leave("tramaparole: ", e.what(), 1);
-    }
-    return 0;
+    return tp::run_game(*backend);
 }
 
 enum class Action { play, help, version, scores };

@@ -1,9 +1,13 @@
 #include "game/main_loop.h"
 
+#include <exception>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "console/backend.h"
 #include "console/console.h"
+#include "console/exit.h"
 #include "play/gioco.h"
 #include "puzzle/caso.h"
 #include "puzzle/leginiz.h"
@@ -59,6 +63,20 @@ void main_loop(Stato& s, Console& con) {
         GIOCO(s, con);
         if (earns_top_ten(s)) SELEZ(s, con, s.TEM, 0);
         if (s.GI == "n") FINALE(s, con);
+    }
+}
+
+int run_game(Backend& backend) {
+    Console con(backend, ".");
+    try {
+        auto s = std::make_unique<Stato>();
+        main_loop(*s, con);
+    } catch (const ProgramExit& e) {
+        backend.end(con.screen(), e.status, e.message, false);
+        return e.status;
+    } catch (const std::exception& e) {
+        backend.end(con.screen(), 1, e.what(), true);
+        return 1;
     }
 }
 

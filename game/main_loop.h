@@ -5,6 +5,7 @@
 
 namespace tp {
 
+class Backend;
 class Console;
 
 // A completed game whose time is not worse than the tenth record enters the table.
@@ -14,5 +15,10 @@ void ensure_delivered_files(Console& con);
 
 // The program: intro once, then the cycle until the player leaves.
 [[noreturn]] void main_loop(Stato& s, Console& con);
+
+// The whole program on `backend`, in the current folder: main_loop until the game
+// ends, then Backend::end with how it ended. Returns the exit status. Both editions'
+// main() run the game through it.
+int run_game(Backend& backend);
 
 }  // namespace tp

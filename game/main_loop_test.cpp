@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <string>
+
+#include "console/screen.h"
 #include "puzzle/leginiz.h"
 #include "state/search_types.h"
 #include "test_world/test_world.h"
@@ -111,6 +115,45 @@ TEST(MainLoop, StartDiscardsTheTwinBesideALinkedFile) {
     EXPECT_FALSE(elsewhere.has_file(".tramaparole-mine.max-a1B2c3.tmp"));
     EXPECT_TRUE(elsewhere.has_file(".tramaparole-tempo.max-a1B2c3.tmp"));
     EXPECT_EQ(w.file("tempo.max"), "whole");
+}
+
+// How a game ends reaches the backend once, with the last screen: a file error as the
+// game's own end (its message and status, no fault), anything else thrown as a fault.
+class EndingBackend : public FakeBackend {
+public:
+    void end(const Screen& last, int st, const std::string& msg, bool fa) override {
+        ++ends;
+        last_row = last.row_text(1);
+        status = st;
+        message = msg;
+        fault = fa;
+    }
+    int ends = 0;
+    std::string last_row, message;
+    int status = -1;
+    bool fault = false;
+};
+
+TEST(MainLoop, RunGameTellsTheBackendHowTheGameEnded) {
+    {
+        EndingBackend b;
+        b.memory().fail("colori.col", FileStep::read, EIO);
+        b.add_keys(1_s, "x");  // the key the file error waits for
+        const int status = run_game(b);
+        EXPECT_EQ(b.ends, 1);
+        EXPECT_EQ(b.status, status);
+        EXPECT_NE(status, 0);
+        EXPECT_NE(b.message.find("colori.col"), std::string::npos) << b.message;
+        EXPECT_FALSE(b.fault);
+    }
+    {
+        EndingBackend b;  // no key ever comes: the script's end is thrown through the game
+        b.idle_limit = 1_s;
+        EXPECT_EQ(run_game(b), 1);
+        EXPECT_EQ(b.ends, 1);
+        EXPECT_EQ(b.message, "key script ended");
+        EXPECT_TRUE(b.fault);
+    }
 }
 
 }  // namespace

@@ -1,18 +1,14 @@
 #pragma once
-// How cells look on a terminal: code page 437 as Unicode, and the colour numbers
-// as the terminal's own colours. Pure, so the renderer's choices are testable.
+// How cells look on a terminal: code page 437 (console/cp437.h) in the terminal's
+// character set, and the colour numbers as the terminal's own colours. Pure, so the
+// renderer's choices are testable.
 
 #include <cstdint>
 #include <string>
 
+#include "console/cp437.h"
+
 namespace tp {
-
-// The Unicode character of a code page 437 byte, with the glyphs of 1-31 and 127
-// (code 0 shows as a blank).
-char32_t cp437_to_unicode(uint8_t ch);
-
-// UTF-8 bytes of a character.
-std::string utf8(char32_t cp);
 
 // Text for standard error: code page 437 in a character set iconv knows, a
 // character the set lacks as "?".

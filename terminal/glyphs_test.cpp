@@ -9,40 +9,6 @@
 namespace tp {
 namespace {
 
-TEST(Glyphs, CodePage437AsUnicode) {
-    struct Case {
-        uint8_t ch;
-        const char* shown;  // UTF-8
-    };
-    const std::vector<Case> cases = {
-        {0, " "},         {1, "\u263A"},    {17, "\u25C4"},   {24, "\u2191"},   {25, "\u2193"},
-        {26, "\u2192"},   {27, "\u2190"},   {'A', "A"},       {'~', "~"},       {127, "\u2302"},
-        {0x80, "\u00C7"}, {0x85, "\u00E0"}, {0x8A, "\u00E8"}, {0x95, "\u00F2"}, {0x97, "\u00F9"},
-        {0xA3, "\u00FA"}, {0xB0, "\u2591"}, {0xB3, "\u2502"}, {0xBA, "\u2551"}, {0xBB, "\u2557"},
-        {0xBC, "\u255D"}, {0xC4, "\u2500"}, {0xC8, "\u255A"}, {0xC9, "\u2554"}, {0xCD, "\u2550"},
-        {0xDA, "\u250C"}, {0xDB, "\u2588"}, {0xDC, "\u2584"}, {0xDF, "\u2580"}, {0xE1, "\u00DF"},
-        {0xF8, "\u00B0"}, {0xFE, "\u25A0"}, {0xFF, "\u00A0"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(utf8(cp437_to_unicode(c.ch)), c.shown) << "byte " << static_cast<int>(c.ch);
-    }
-    // Every byte shows as a distinct printable character (no control codes reach the
-    // terminal); only byte 0 and the blank share a look.
-    std::set<char32_t> seen;
-    for (int b = 1; b < 256; ++b) {
-        char32_t u = cp437_to_unicode(static_cast<uint8_t>(b));
-        EXPECT_FALSE(u < 0x20 || (u >= 0x7F && u < 0xA0)) << "byte " << b;
-        EXPECT_TRUE(seen.insert(u).second) << "byte " << b << " shown twice";
-    }
-}
-
-TEST(Glyphs, Utf8Encoding) {
-    EXPECT_EQ(utf8(0x41), "A");
-    EXPECT_EQ(utf8(0xB0), "\xC2\xB0");
-    EXPECT_EQ(utf8(0x2550), "\xE2\x95\x90");
-    EXPECT_EQ(utf8(0x1F600), "\xF0\x9F\x98\x80");
-}
-
 TEST(Glyphs, ColourMapping) {
     struct Case {
         int fg, bg, colors;

@@ -5,59 +5,22 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "console/cp437.h"
 #include "console/keys.h"
-#include "terminal/glyphs.h"
 
 namespace tp {
 
 namespace {
 
 constexpr size_t kMaxSequence = 32;
-// A second click on the same cell this soon after the first is a double click.
-constexpr Micros kDoubleClick = 400_ms;
 
-// The scan codes of one key, plain and with Shift, Ctrl or Alt (0: as plain).
-struct Forms {
-    uint8_t plain, shift, ctrl, alt;
-};
-
-constexpr Forms kUp{72, 72, 141, 152};
-constexpr Forms kDown{80, 80, 145, 160};
-constexpr Forms kLeft{75, 75, 115, 155};
-constexpr Forms kRight{77, 77, 116, 157};
-constexpr Forms kHome{71, 71, 119, 151};
-constexpr Forms kEnd{79, 79, 117, 159};
-constexpr Forms kPageUp{73, 73, 132, 153};
-constexpr Forms kPageDown{81, 81, 118, 161};
-constexpr Forms kIns{82, 82, 146, 162};
-constexpr Forms kDel{83, 83, 147, 163};
-constexpr Forms kCentre{76, 76, 143, 0};  // keypad 5 without Num Lock
-constexpr Forms kBackTab{15, 15, 15, 15};
-constexpr Forms kNone{0, 0, 0, 0};
-
-Forms function_key(int n) {
-    if (n == 11) return {133, 135, 137, 139};
-    if (n == 12) return {134, 136, 138, 140};
-    auto k = static_cast<uint8_t>(n);
-    return {static_cast<uint8_t>(58 + k), static_cast<uint8_t>(83 + k),
-            static_cast<uint8_t>(93 + k), static_cast<uint8_t>(103 + k)};
-}
-
-// Modifier bits as xterm sends them, less one.
-constexpr int kShift = 1, kAlt = 2, kCtrl = 4, kMeta = 8;
-
-std::string choose(const Forms& f, int mods) {
-    if (f.plain == 0) return "";
-    uint8_t scan = f.plain;
-    if ((mods & kCtrl) && f.ctrl) {
-        scan = f.ctrl;
-    } else if ((mods & (kAlt | kMeta)) && f.alt) {
-        scan = f.alt;
-    } else if ((mods & kShift) && f.shift) {
-        scan = f.shift;
-    }
-    return key::extended(scan);
-}
+using key::choose;
+using key::Forms;
+using key::function_key;
+using key::kAlt, key::kCtrl, key::kMeta, key::kShift;
+using key::kBackTab, key::kCentre, key::kNone;
+using key::kDel, key::kEnd, key::kHome, key::kIns, key::kPageDown, key::kPageUp;
+using key::kDown, key::kLeft, key::kRight, key::kUp;
 
 // xterm's modifier parameter (1 + bits); 0 or 1 mean none.
 int mods_of(int param) { return param > 1 ? param - 1 : 0; }
@@ -247,19 +210,6 @@ void latin1(unsigned char b, std::string& out) {
 
 }  // namespace
 
-unsigned char unicode_to_cp437(char32_t cp) {
-    // Code page 437's upper half lies below U+2600.
-    constexpr char32_t kTableEnd = 0x2600;
-    static const std::array<unsigned char, kTableEnd> table = [] {
-        std::array<unsigned char, kTableEnd> t{};
-        t.fill(key::kOtherChar);
-        for (int c = 128; c < 256; ++c)
-            t[cp437_to_unicode(static_cast<uint8_t>(c))] = static_cast<unsigned char>(c);
-        return t;
-    }();
-    return cp >= 0x80 && cp < kTableEnd ? table[cp] : key::kOtherChar;
-}
-
 Micros esc_delay_from(const char* value) {
     if (!value || !*value) return KeyDecoder::kDefaultEscDelay;
     char* end = nullptr;
@@ -339,51 +289,17 @@ void KeyDecoder::flush_utf8(std::string& out) {
 
 void KeyDecoder::mouse_report(int button, int x, int y, bool release, std::string& out) {
     if (button & 64) return;  // the wheel
-    auto done = [&] {
-        pressed_ = false;
-        MouseEvent e = gesture_;
-        if (e.path.empty() && !e.wandered) {
-            bool same =
-                last_click_x_ == e.col && last_click_y_ == e.row && last_click_right_ == e.right;
-            e.twice = same && clicked_ && now_ - last_click_ <= kDoubleClick;
-            clicked_ = !e.twice;  // a third click starts afresh
-            last_click_ = now_;
-            last_click_x_ = e.col;
-            last_click_y_ = e.row;
-            last_click_right_ = e.right;
-        }
-        out += mouse_code(e);
-    };
-    auto moved = [&] {
-        if (x == last_x_ && y == last_y_) return;
-        last_x_ = x;
-        last_y_ = y;
-        if (gesture_.path.size() < kMaxDragCells) {
-            gesture_.path.emplace_back(y, x);
-        } else {
-            gesture_.wandered = true;
-        }
-    };
     if (release) {
-        if (!pressed_) return;
-        moved();
-        done();
+        out += gesture_.release(y, x, now_);
         return;
     }
     if (button & 32) {
-        if (pressed_) moved();
+        gesture_.move(y, x);
         return;
     }
     int which = button & 3;
     if (which != 0 && which != 2) return;  // the middle button plays no part
-    if (pressed_) done();                  // its release was lost
-    pressed_ = true;
-    gesture_ = MouseEvent{};
-    gesture_.right = which == 2;
-    gesture_.row = y;
-    gesture_.col = x;
-    last_x_ = x;
-    last_y_ = y;
+    out += gesture_.press(which == 2, y, x, now_);
 }
 
 void KeyDecoder::finish_sequence(std::string& out) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "console/gesture.h"
 #include "console/keyqueue.h"
 #include "console/micros.h"
 
@@ -47,14 +48,7 @@ private:
     Micros last_;  // when the last bytes came
     Micros now_;   // when the bytes being decoded came
 
-    // The mouse gesture under way, from the press to the release.
-    bool pressed_ = false;
-    MouseEvent gesture_;
-    int last_x_ = 0, last_y_ = 0;
-    bool clicked_ = false;  // a click that a second one can make a double click
-    Micros last_click_;     // when the last click was released, and where
-    int last_click_x_ = -1, last_click_y_ = -1;
-    bool last_click_right_ = false;
+    Gesture gesture_;  // the mouse gesture under way, from the press to the release
 };
 
 // The key code of a complete escape sequence (ESC included); "" for one we ignore.
@@ -64,8 +58,5 @@ std::string decode_sequence(std::string_view seq, bool alt = false);
 // Esc delay from the ESCDELAY environment variable's value (milliseconds), as
 // curses programs read it; the default when unset or unreadable.
 Micros esc_delay_from(const char* value);
-
-// The code page 437 character of a Unicode one; kOtherChar when it has none.
-unsigned char unicode_to_cp437(char32_t cp);
 
 }  // namespace tp

@@ -8,10 +8,12 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <vector>
 
 #include "console/exit.h"
+#include "terminal/glyphs.h"
 
 namespace tp {
 
@@ -70,6 +72,15 @@ void RealBackend::restore(const Screen& last, int status) {
     terminal_.draw(last);
     terminal_.restore(status);
     sound_.close();
+}
+
+void RealBackend::end(const Screen& last, int status, const std::string& message, bool fault) {
+    restore(last, status);
+    // Messages are code page 437, like the screen; the terminal wants its own set.
+    if (!message.empty()) {
+        std::fprintf(stderr, "%s%s\n", fault ? "tramaparole: " : "",
+                     cp437_to_locale(message).c_str());
+    }
 }
 
 // Time suspended with Ctrl+Z does not count: to the game it is as if it never was.

@@ -54,6 +54,9 @@ public:
     void sound(int freq, Micros length) override;
     bool hidden() override;
     Files& files() override { return files_; }
+    // The terminal put back with the last screen in it, the message on standard
+    // error in the player's character set ("tramaparole: " before a fault's).
+    void end(const Screen& last, int status, const std::string& message, bool fault) override;
 
 private:
     // One sleep until `until` (or earlier for a key, a signal or a lone Esc to settle),

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "console/backend.h"
 #include "console/micros.h"
 
 namespace tp {
@@ -20,10 +21,9 @@ std::vector<int16_t> synth_tone(int freq, long n, int rate = kSampleRate);
 // its notes; after a gap it starts now.
 class SoundClock {
 public:
-    static constexpr Micros kJoin = 30_ms;
     // Books a tone of `length` asked for at `now`; returns the time it is over.
     Micros book(Micros now, Micros length) {
-        if (!booked_ || now > end_ + kJoin) end_ = now;
+        end_ = tone_start(now, end_, !booked_);
         booked_ = true;
         end_ += length;
         return end_;

@@ -19,7 +19,7 @@ foreach(f ${data_files})
 endforeach()
 file(WRITE ${OUT}/data/list.txt "${list}")
 
-set(cached ./ game.js game.wasm data/list.txt)
+set(cached ./ game.js game.wasm tables.js data/list.txt)
 foreach(f ${page_files})
   list(APPEND cached ${f})
 endforeach()

@@ -1,6 +1,5 @@
 #include "web/upload.h"
 
-#include <deque>
 #include <map>
 #include <memory>
 
@@ -68,26 +67,6 @@ private:
     WebFiles stored_;
 };
 
-// Nothing shown, no sound, no time: a wait for a key gets Enter at once.
-class CheckBackend : public Backend {
-public:
-    CheckBackend(const std::string& name, const std::string& bytes) : files_(name, bytes) {}
-    Micros now() override { return clock_; }
-    Micros wall_clock() override { return Micros(); }
-    void collect_keys(std::deque<char>& /*queue*/) override {}
-    void wait(Micros until, std::deque<char>& queue) override {
-        clock_ = until < 1000000_s ? until : clock_ + 1_s;
-        queue.push_back('\r');
-    }
-    void present(const Screen& /*screen*/) override {}
-    void sound(int /*freq*/, Micros length) override { clock_ += length; }
-    Files& files() override { return files_; }
-
-private:
-    Micros clock_;
-    CheckFiles files_;
-};
-
 }  // namespace
 
 bool uploadable(const std::string& name) {
@@ -96,7 +75,8 @@ bool uploadable(const std::string& name) {
 
 std::string check_upload(const std::string& name, const std::string& bytes) {
     if (!uploadable(name)) return "Bad file name: " + name;
-    CheckBackend backend(name, bytes);
+    CheckFiles files(name, bytes);
+    HeadlessBackend backend(files);
     Console con(backend, ".");
     auto s = std::make_unique<Stato>();
     try {

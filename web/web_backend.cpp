@@ -4,31 +4,13 @@
 #include <cerrno>
 
 #include "console/screen.h"
-
-// The page's side (web/library.js).
-extern "C" {
-double web_now_ms();
-double web_wall_ms();  // since local midnight
-int web_input(uint8_t* buf, int max);
-// Returns after `ms` (never when negative), or sooner when input arrives and `keys`.
-void web_sleep(double ms, int keys);
-void web_frame(const uint8_t* cells, int size, double clears);
-void web_tone(int freq, double start_ms, double length_ms);
-int web_file_size(const char* name);  // -1 when there is no such file
-void web_file_read(const char* name, uint8_t* buf);
-int web_file_store(const char* name, const uint8_t* bytes, int size);  // 0, or full
-void web_file_remove(const char* name);
-int web_file_names(char* buf, int max);  // stored names, one a line
-void web_finish(int status, const char* message);
-}
+#include "web/library.h"
 
 namespace tp {
 
 namespace {
 
 constexpr int kInputBuffer = 4096;
-// A tone that follows the last one within this long starts at its end.
-constexpr Micros kSoundSlack = 20_ms;
 // A frame: character, foreground and background of each cell, then the cursor.
 constexpr size_t kFrameBytes = static_cast<size_t>(kRows) * kCols * 3 + 3;
 
@@ -58,7 +40,8 @@ void WebBackend::take_input(std::deque<char>& queue) {
             queue.insert(queue.end(), buf + i + 2, buf + i + 2 + len);
             i += 2 + len;
         } else if (kind == 'D' && i + 3 < n) {
-            gesture_.press(buf[i + 1] != 0, buf[i + 2], buf[i + 3]);
+            const std::string lost = gesture_.press(buf[i + 1] != 0, buf[i + 2], buf[i + 3], now());
+            queue.insert(queue.end(), lost.begin(), lost.end());
             i += 4;
         } else if ((kind == 'M' || kind == 'U') && i + 2 < n) {
             if (kind == 'M') {
@@ -108,7 +91,8 @@ void WebBackend::present(const Screen& screen) {
 void WebBackend::sound(int freq, Micros length) {
     if (length <= Micros()) return;
     const Micros t = now();
-    const Micros start = t - sound_end_ < kSoundSlack ? sound_end_ : t;
+    const Micros start = tone_start(t, sound_end_, !sounded_);
+    sounded_ = true;
     sound_end_ = start + length;
     if (freq > 0) web_tone(freq, to_ms(start), to_ms(length));
     // The time is the clock's: the tone's end, whatever the audio does.
@@ -117,7 +101,7 @@ void WebBackend::sound(int freq, Micros length) {
     }
 }
 
-void WebBackend::finish(const Screen& last, int status, const std::string& message) {
+void WebBackend::end(const Screen& last, int status, const std::string& message, bool /*fault*/) {
     present(last);
     web_finish(status, message.c_str());
 }

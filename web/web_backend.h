@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/backend.h"
-#include "web/gesture.h"
+#include "console/gesture.h"
 
 namespace tp {
 
@@ -53,8 +53,9 @@ public:
     void sound(int freq, Micros length) override;
     Files& files() override { return files_; }
 
-    // The game is over: the last screen stays, the page offers a new game.
-    void finish(const Screen& last, int status, const std::string& message);
+    // The game is over: the last screen stays, the message goes under it, the page
+    // offers a new game.
+    void end(const Screen& last, int status, const std::string& message, bool fault) override;
 
 private:
     // What the page sent since the last look: keys to the queue, pointer events
@@ -64,6 +65,7 @@ private:
     Gesture gesture_;
     std::vector<uint8_t> frame_;  // the cells and cursor last sent to the page
     Micros sound_end_;            // when the last tone ends
+    bool sounded_ = false;        // a tone was asked for
     WebFiles files_;
 };
 

@@ -694,6 +694,11 @@ def scenario_keys(suite):
         ({"key": "\u00e0"}, [133]), ({"key": "\u00e8"}, [138]), ({"key": "\u00ec"}, [141]),
         ({"key": "\u00f2"}, [149]), ({"key": "\u00f9"}, [151]), ({"key": "\u00e9"}, [130]),
         ({"key": "\u20ac"}, [0xFE]),  # not in code page 437
+        # Typed symbols whose code page 437 glyph is a control code's (some layouts type
+        # them): a character the game has no use for, as in the terminal, never the control.
+        ({"key": "\u2190"}, [0xFE]), ({"key": "\u266a"}, [0xFE]), ({"key": "\u25d8"}, [0xFE]),
+        ({"key": "\u263a"}, [0xFE]), ({"key": "\u2192"}, [0xFE]), ({"key": "\u2302"}, [0xFE]),
+        ({"key": "\u2190", "ctrlKey": True, "altKey": True}, [0xFE]),
         # The browser's own.
         ({"key": "F5"}, None), ({"key": "r", "ctrlKey": True}, None), ({"key": "Tab"}, None),
         ({"key": "f", "altKey": True}, None), ({"key": "c", "ctrlKey": True}, None),
@@ -728,6 +733,26 @@ def scenario_keys(suite):
            % kept)
 
 
+def scenario_typed_symbols(suite):
+    """Typed symbols whose code page 437 glyphs are the control codes' (arrow left is
+    Esc's, the note Enter's, the inverse dot Backspace's) are characters: on the search
+    type they neither leave nor choose, as in the terminal edition."""
+    p = suite.page("symbols")
+    p.load()
+    start_game(p)
+    to_search_type(p)
+    p.js("window.tramaparole.record()")
+    for sym in ("\u2190", "\u266a", "\u25d8"):
+        p.js("document.dispatchEvent(new KeyboardEvent('keydown', {key: arguments[0],"
+             " bubbles: true, cancelable: true}))", sym)
+    time.sleep(1.0)
+    v = p.view()
+    expect(has(v, 2, 32, "- Scelta Ricerca -") and p.js("return window.tramaparole.started"),
+           "the typed symbols left the search type", v)
+    frames = p.js("return window.tramaparole.frames().map((f) => f.clears)")
+    expect(len(set(frames)) <= 1, "a new screen after typed symbols: clears %r" % frames, v)
+
+
 def scenario_storage_full(suite):
     """A save into a full storage: the game's "Disk full" stop, the saved game that was
     there still whole, the flag untouched, and the page's end with its message."""
@@ -755,7 +780,7 @@ def scenario_storage_full(suite):
 
 
 SCENARIOS = [scenario_keys, scenario_goldens, scenario_whole_game, scenario_terminal_save_to_page,
-             scenario_touch, scenario_storage_full]
+             scenario_touch, scenario_storage_full, scenario_typed_symbols]
 
 
 class Suite:

@@ -7,20 +7,9 @@ const ROWS = 25;
 const COLS = 80;
 const FRAME = ROWS * COLS * 3 + 3; // cells (character, foreground, background), cursor
 
-// Code page 437 in Unicode.
-const CP437 = (
-  ' ☺☻♥♦♣♠•◘○◙♂♀♪♫☼►◄↕‼¶§▬↨↑↓→←∟↔▲▼' +
-  ' !"#$%&\'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNOPQRSTUVWXYZ[\\]^_`' +
-  'abcdefghijklmnopqrstuvwxyz{|}~⌂' +
-  'ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»' +
-  '░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀' +
-  'αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00a0'
-).split('');
-const FROM_UNICODE = new Map();
-for (let b = 255; b >= 1; b--) FROM_UNICODE.set(CP437[b], b);
-FROM_UNICODE.set('ß', 225);
-const OTHER_CHAR = 0xfe;
-const MAX_UPLOAD = 65536; // larger than any file of the game // a typed character that code page 437 lacks
+const MAX_UPLOAD = 65536; // larger than any file of the game
+// CP437, code page 437 in Unicode, comes from tables.js, which the build makes from
+// the game's own table.
 
 // The 16 colours of the text palette.
 const PALETTE = [
@@ -42,25 +31,28 @@ const BOX = [
 
 const BLINK_MS = 267; // text blink and cursor, on and off
 
-// The keys the game takes, by KeyboardEvent.key: plain, and with Ctrl.
-const EXTENDED = {
-  ArrowUp: [72, 141], ArrowDown: [80, 145], ArrowLeft: [75, 115], ArrowRight: [77, 116],
-  F1: [59, 94], Delete: [83, 147], Home: [71, 119], End: [79, 117],
-  PageUp: [73, 132], PageDown: [81, 118], Insert: [82, 146],
-};
-const PLAIN = { Enter: 13, Escape: 27, Backspace: 8 };
-
-// The game's key codes of a key event; null for a key the browser keeps.
+// The game's key codes of a key event; null for a key the browser keeps. The game
+// decides (console/browser_keys.cpp): the page passes on the key, its code and the
+// modifiers. Before the game is loaded, a typed character, Enter or Esc wants it.
 function keyCodes(e) {
-  if (e.metaKey) return null;
-  const ext = EXTENDED[e.key];
-  if (ext) return [0, e.ctrlKey ? ext[1] : ext[0]];
-  if (e.altKey && !e.ctrlKey) return null;
-  if (e.key in PLAIN && !e.ctrlKey) return [PLAIN[e.key]];
-  if (e.ctrlKey && !e.altKey) return e.key === 's' || e.key === 'S' ? [19] : null;
-  if ([...e.key].length !== 1) return null;
-  const b = FROM_UNICODE.get(e.key);
-  return [b === undefined ? OTHER_CHAR : b];
+  const mods = (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) | (e.metaKey ? 8 : 0);
+  return Page.runtime ? gameKey(e.key, e.code || '', mods)
+    : mods & 14 || !([...e.key].length === 1 || e.key === 'Enter' || e.key === 'Escape') ? null : [];
+}
+function gameKey(key, code, mods) {
+  const utf8 = (s) => {
+    const b = new TextEncoder().encode(s);
+    const p = Module._malloc(b.length + 1);
+    HEAPU8.set(b, p);
+    HEAPU8[p + b.length] = 0;
+    return p;
+  };
+  const k = utf8(key), c = utf8(code);
+  const p = Module._web_key(k, c, mods);
+  const codes = Array.from(HEAPU8.subarray(p + 1, p + 1 + HEAPU8[p]));
+  Module._free(k);
+  Module._free(c);
+  return codes.length ? codes : null;
 }
 
 // The game folder: localStorage, one entry a file, each stored whole in one step.
@@ -562,7 +554,8 @@ window.addEventListener('DOMContentLoaded', () => {
         Page.want();
         return;
       }
-      Page.key(b.dataset.code.split(',').map(Number));
+      const codes = gameKey(b.dataset.key, '', 0);
+      if (codes) Page.key(codes);
     });
   }
   document.getElementById('start').addEventListener('click', () => Page.want());

@@ -1,8 +1,9 @@
-#include "web/gesture.h"
+#include "console/gesture.h"
 
 namespace tp {
 
-void Gesture::press(bool right, int row, int col) {
+std::string Gesture::press(bool right, int row, int col, Micros now) {
+    std::string lost = pressed_ ? end(now) : "";
     pressed_ = true;
     event_ = MouseEvent{};
     event_.right = right;
@@ -10,6 +11,7 @@ void Gesture::press(bool right, int row, int col) {
     event_.col = col;
     last_row_ = row;
     last_col_ = col;
+    return lost;
 }
 
 void Gesture::move(int row, int col) {
@@ -26,6 +28,10 @@ void Gesture::move(int row, int col) {
 std::string Gesture::release(int row, int col, Micros now) {
     if (!pressed_) return "";
     move(row, col);
+    return end(now);
+}
+
+std::string Gesture::end(Micros now) {
     pressed_ = false;
     MouseEvent e = event_;
     if (e.path.empty() && !e.wandered) {

@@ -1,6 +1,8 @@
 #pragma once
-// Pointer events on the page's cells to the game's mouse events: a press, the cells
-// it passes, the release. Touch comes the same way: a tap is a click, a drag a drag.
+// The mouse gesture machine of both editions: a press on a cell, the cells it passes,
+// the release, made into the game's mouse event (console/keyqueue.h). The terminal's
+// decoder feeds it mouse reports, the page its pointer events (a tap is a click, a
+// finger's drag a drag).
 
 #include <string>
 
@@ -14,15 +16,21 @@ public:
     // A second click on the same cell within this long is a double click.
     static constexpr Micros kDoubleClick = 400_ms;
 
-    // A button goes down on cell (row, col), from 1; 0 when off the console.
-    void press(bool right, int row, int col);
+    // A button goes down on cell (row, col), from 1; 0 when off the console. When a
+    // gesture was still under way (its release was lost: the pointer left the window,
+    // a report went missing), that one ends first, on its last cell, at `now`: its key
+    // code is returned, "" when none was under way.
+    std::string press(bool right, int row, int col, Micros now);
     // The pointer is on cell (row, col) with the button down.
     void move(int row, int col);
     // The button went up on cell (row, col) at `now`: the event's key code, or ""
     // when no press was seen.
     std::string release(int row, int col, Micros now);
+    bool pressed() const { return pressed_; }
 
 private:
+    std::string end(Micros now);
+
     bool pressed_ = false;
     MouseEvent event_;
     int last_row_ = 0, last_col_ = 0;

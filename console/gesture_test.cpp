@@ -1,4 +1,4 @@
-#include "web/gesture.h"
+#include "console/gesture.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(Gesture, ClicksAndDoubleClicks) {
         Gesture g;
         for (size_t i = 0; i < c.clicks.size(); ++i) {
             const Click& k = c.clicks[i];
-            g.press(k.right, k.row, k.col);
+            g.press(k.right, k.row, k.col, k.at);
             MouseEvent e = event_of(g.release(k.row, k.col, k.at));
             EXPECT_EQ(e.twice, c.twice[i]) << c.what << ", click " << i;
             EXPECT_EQ(e.right, k.right) << c.what;
@@ -57,7 +57,7 @@ TEST(Gesture, ClicksAndDoubleClicks) {
 
 TEST(Gesture, DragKeepsEachNewCellInOrderWithTheReleaseLast) {
     Gesture g;
-    g.press(false, 3, 3);
+    g.press(false, 3, 3, 0_ms);
     g.move(3, 3);  // the cell pressed: not a step
     g.move(4, 5);
     g.move(4, 5);  // the same cell again: not a step either
@@ -72,7 +72,7 @@ TEST(Gesture, DragKeepsEachNewCellInOrderWithTheReleaseLast) {
 
 TEST(Gesture, ALongDragWandersAndKeepsTheFirstCells) {
     Gesture g;
-    g.press(false, 1, 1);
+    g.press(false, 1, 1, 0_ms);
     for (int i = 0; i < 70; ++i) g.move(1 + i % 2, 2 + i % 70);
     MouseEvent e = event_of(g.release(25, 80, 0_ms));
     EXPECT_TRUE(e.wandered);
@@ -84,12 +84,32 @@ TEST(Gesture, NothingWithoutAPressAndOffTheConsoleIsZero) {
     Gesture g;
     g.move(2, 2);
     EXPECT_EQ(g.release(2, 2, 0_ms), "");
-    g.press(false, 0, 0);  // pressed beside the console
+    g.press(false, 0, 0, 0_ms);  // pressed beside the console
     MouseEvent e = event_of(g.release(0, 0, 0_ms));
     EXPECT_EQ(e.row, 0);
     EXPECT_EQ(e.col, 0);
     // The release was the gesture's end: a second one gives nothing.
     EXPECT_EQ(g.release(0, 0, 1_ms), "");
+}
+
+// A release the gesture never saw (the pointer left the window, a report went
+// missing): the next press ends the first gesture where it was, as a release there
+// would have, and starts its own. Both editions feed this one machine.
+TEST(Gesture, APressAfterALostReleaseEndsTheFirstGestureOnItsLastCell) {
+    Gesture g;
+    EXPECT_EQ(g.press(false, 3, 3, 0_ms), "");
+    g.move(3, 4);
+    MouseEvent lost = event_of(g.press(false, 9, 9, 50_ms));
+    EXPECT_EQ(lost.row, 3);
+    EXPECT_EQ(lost.col, 3);
+    EXPECT_EQ(lost.path, (std::vector<std::pair<int, int>>{{3, 4}}));
+    MouseEvent e = event_of(g.release(9, 9, 60_ms));
+    EXPECT_EQ(e.row, 9);
+    EXPECT_TRUE(e.path.empty());
+    // A lost click still counts towards a double click, as a released one does.
+    g.press(true, 2, 2, 100_ms);
+    event_of(g.press(true, 2, 2, 200_ms));
+    EXPECT_TRUE(event_of(g.release(2, 2, 250_ms)).twice);
 }
 
 }  // namespace

@@ -1,0 +1,22 @@
+#pragma once
+// The page's side of the game (web/library.js, which passes each call on to page.js):
+// what the game imports from JavaScript. The native build of web/ links a fake page
+// (test_world/fake_page.*) in their place, so the web backend's logic runs in unit tests.
+
+#include <cstdint>
+
+extern "C" {
+double web_now_ms();
+double web_wall_ms();  // since local midnight
+int web_input(uint8_t* buf, int max);
+// Returns after `ms` (never when negative), or sooner when input arrives and `keys`.
+void web_sleep(double ms, int keys);
+void web_frame(const uint8_t* cells, int size, double clears);
+void web_tone(int freq, double start_ms, double length_ms);
+int web_file_size(const char* name);  // -1 when there is no such file
+void web_file_read(const char* name, uint8_t* buf);
+int web_file_store(const char* name, const uint8_t* bytes, int size);  // 0, or full
+void web_file_remove(const char* name);
+int web_file_names(char* buf, int max);  // stored names, one a line
+void web_finish(int status, const char* message);
+}

@@ -1,0 +1,114 @@
+#include "web/web_backend.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/keyqueue.h"
+#include "console/keys.h"
+#include "test_world/fake_page.h"
+
+namespace tp {
+namespace {
+
+std::string collected(WebBackend& b) {
+    std::deque<char> q;
+    b.collect_keys(q);
+    return {q.begin(), q.end()};
+}
+
+// The page's records: keys as the C++ chose them, pointer events through the one
+// gesture machine.
+TEST(WebBackend, InputRecordsBecomeKeysAndMouseEvents) {
+    reset_fake_page();
+    WebBackend b;
+    fake_page().input = std::string("K\x01p") + std::string("K\x02\0H", 4);
+    EXPECT_EQ(collected(b), "p" + key::up);
+    // A press, a move, a release: a drag.
+    fake_page().input = std::string("D\0\x05\x07", 4) + "M\x05\x08" + "U\x05\x09";
+    std::vector<QueuedKey> keys = split_keys(collected(b));
+    ASSERT_EQ(keys.size(), 1U);
+    ASSERT_TRUE(keys[0].is_mouse);
+    EXPECT_EQ(keys[0].mouse.row, 5);
+    EXPECT_EQ(keys[0].mouse.path, (std::vector<std::pair<int, int>>{{5, 8}, {5, 9}}));
+    // A release lost (the pointer left the page): the next press ends that gesture
+    // first, as in the terminal.
+    fake_page().input = std::string("D\0\x03\x03", 4) + std::string("D\x01\x04\x04", 4) +
+                        "U\x04\x04";
+    keys = split_keys(collected(b));
+    ASSERT_EQ(keys.size(), 2U);
+    EXPECT_EQ(keys[0].mouse.row, 3);
+    EXPECT_FALSE(keys[0].mouse.right);
+    EXPECT_EQ(keys[1].mouse.row, 4);
+    EXPECT_TRUE(keys[1].mouse.right);
+    // A record cut short is left for the next look; the page sends none.
+    fake_page().input = "K\x05pq";
+    EXPECT_EQ(collected(b), "pq");
+}
+
+// A file reaches the storage whole, when its twin is renamed over it; a full storage
+// fails the rename and keeps the old file.
+TEST(WebBackend, FilesAreStoredWholeAtTheRename) {
+    reset_fake_page();
+    WebBackend b;
+    fake_page().stored["contr.dt"] = "0\r\n";
+    Console con(b, ".");
+    con.open_output("contr.dt");
+    con.write_record({1});
+    EXPECT_EQ(fake_page().stored.size(), 1U);  // the twin is not in the storage
+    con.close_file();
+    EXPECT_EQ(fake_page().stored, (std::map<std::string, std::string>{{"contr.dt", "1\r\n"}}));
+    std::string data;
+    EXPECT_EQ(b.files().read("./contr.dt", 100, data), 0);
+    EXPECT_EQ(data, "1\r\n");
+    EXPECT_EQ(b.files().read("./contr.dt", 2, data), EFBIG);
+    EXPECT_EQ(b.files().read("./salva.dt", 100, data), ENOENT);
+
+    fake_page().full = true;
+    int handle = 0;
+    std::string twin = "./contr.dtXXXXXX.new";
+    ASSERT_EQ(b.files().create(twin, 4, {}, handle), 0);
+    EXPECT_EQ(twin, "./contr.dt000002.new");  // the console made the first
+    b.files().write(handle, "2\r\n");
+    EXPECT_EQ(b.files().rename(twin, "./contr.dt"), ENOSPC);
+    EXPECT_EQ(fake_page().stored["contr.dt"], "1\r\n");
+}
+
+// Tones join by the contract's rule; the game's time is the clock's, whatever the
+// audio does.
+TEST(WebBackend, TonesJoinIntoATune) {
+    reset_fake_page();
+    WebBackend b;
+    fake_page().now_ms = 1000;
+    b.sound(440, 100_ms);
+    EXPECT_EQ(fake_page().now_ms, 1100);
+    fake_page().now_ms += 25;  // the game's thread late by 25 ms: still one tune
+    b.sound(880, 50_ms);
+    fake_page().now_ms += 40;  // a gap
+    b.sound(0, 50_ms);         // a rest sounds nothing, but takes its time
+    b.sound(220, 10_ms);
+    ASSERT_EQ(fake_page().tones.size(), 3U);
+    EXPECT_EQ(fake_page().tones[0].start_ms, 1000);
+    EXPECT_EQ(fake_page().tones[1].start_ms, 1100);
+    EXPECT_EQ(fake_page().tones[2].start_ms, 1150 + 40 + 50);
+}
+
+// The end: the last screen reaches the page, then the status and message.
+TEST(WebBackend, EndShowsTheLastScreenAndTheMessage) {
+    reset_fake_page();
+    WebBackend b;
+    Console con(b, ".");
+    con.locate(1, 1);
+    con.print("Fine");
+    b.end(con.screen(), 2, "Path/File access error: x", false);
+    ASSERT_FALSE(fake_page().frame.empty());
+    EXPECT_EQ(fake_page().frame[0], 'F');
+    EXPECT_EQ(fake_page().status, 2);
+    EXPECT_EQ(fake_page().message, "Path/File access error: x");
+}
+
+}  // namespace
+}  // namespace tp
