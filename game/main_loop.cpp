@@ -16,28 +16,31 @@
 #include "screens/presenta.h"
 #include "screens/ricer.h"
 #include "screens/selez.h"
+#include "state/game_files.h"
 #include "state/search_types.h"
 #include "store/salva.h"
 
 namespace tp {
 
 // The settings and flag files are made with their delivered values when a player's
-// folder lacks them; word lists and records files are never made up.
+// folder lacks them; word lists and records files are never made up. The files the game
+// writes (state/game_files.h) lose the twins of writes cut short.
 void ensure_delivered_files(Console& con) {
-    std::vector<std::string> written = {"salva.dt", "contr.dt", "colori.col", "impo.dxl",
-                                        "ricer.tip"};
-    for (const RecordsFamily& f : kFamilies) written.emplace_back(f.records);
+    std::vector<std::string> written;
+    for (const GameFile& f : game_files()) {
+        if (!f.by.empty()) written.emplace_back(f.name);
+    }
     con.discard_unfinished_writes(written);
-    auto make = [&con](const std::string& name, std::initializer_list<Item> items) {
-        if (con.file_exists(name)) return;
-        con.open_output(name);
+    auto make = [&con](const GameFile& f, std::initializer_list<Item> items) {
+        if (con.file_exists(f.name)) return;
+        con.open_output(f.name);
         con.write_record(items);
         con.close_file();
     };
-    make("colori.col", {1, 7, 2, 1, 10});
-    make("impo.dxl", {1});
-    make("ricer.tip", {" 1"});
-    make("contr.dt", {0});
+    make(kColoursFile, {1, 7, 2, 1, 10});
+    make(kSoundFile, {1});
+    make(kSearchTypeFile, {" 1"});
+    make(kSavedFlagFile, {0});
 }
 
 bool earns_top_ten(const Stato& s) { return s.PERSO == 0 && (s.SCO == 0 || s.SCO >= s.TEM); }
@@ -57,7 +60,7 @@ void main_loop(Stato& s, Console& con) {
             CASO(s, con);
         } else {
             // The search type is not saved: a resumed game keeps the last one chosen.
-            LEGREGFILE(s, con, 1, "salva.dt");
+            LEGREGFILE(s, con, 1, kSavedGameFile.name);
         }
         s.NOMSELEZ = records_file(s.TIPO2);
         GIOCO(s, con);

@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/screen.h"
 #include "puzzle/leginiz.h"
+#include "state/game_files.h"
 #include "state/search_types.h"
 #include "test_world/test_world.h"
 
@@ -79,6 +83,44 @@ TEST(MainLoop, MissingSettingsFilesGetTheDeliveredBytes) {
     delivered.put_data_file("impo.dxl");
     EXPECT_EQ(fresh.file("impo.dxl"), delivered.file("impo.dxl"));
     EXPECT_FALSE(fresh.has_file("tempo.max"));  // records are never made up
+}
+
+// The table of the game's files holds: a fresh folder gets exactly the files it says
+// the start makes, each with data/'s bytes; data/ delivers exactly the delivered ones;
+// the page exchanges exactly the saved game, its flag and the records; every name is
+// found by its row.
+TEST(MainLoop, TheFileTableIsWhatTheGameDoes) {
+    TestWorld fresh;
+    ensure_delivered_files(fresh.con);
+    std::vector<std::string> made;
+    for (const GameFile& f : game_files()) {
+        ASSERT_NE(game_file(f.name), nullptr) << f.name;
+        EXPECT_EQ(game_file(f.name)->kind, f.kind) << f.name << " twice in the table";
+        if (f.made) {
+            made.emplace_back(f.name);
+            TestWorld delivered;
+            delivered.put_data_file(f.name);
+            EXPECT_EQ(fresh.file(f.name), delivered.file(f.name)) << f.name;
+        }
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::path(TP_SOURCE_DIR) / "data" / f.name),
+                  f.delivered)
+            << f.name;
+        const bool exchanged = f.kind == FileKind::records || f.kind == FileKind::game;
+        EXPECT_EQ(f.exchanged, exchanged) << f.name;
+        EXPECT_EQ(f.by.empty(), f.kind == FileKind::words) << f.name;
+    }
+    std::sort(made.begin(), made.end());
+    EXPECT_EQ(fresh.names(), made);
+    size_t in_data = 0;
+    for (const auto& e :
+         std::filesystem::directory_iterator(std::filesystem::path(TP_SOURCE_DIR) / "data")) {
+        const GameFile* f = game_file(e.path().filename().string());
+        EXPECT_TRUE(f != nullptr && f->delivered) << e.path();
+        ++in_data;
+    }
+    EXPECT_EQ(in_data, delivered_files().size());
+    EXPECT_EQ(game_file("salva.dtx"), nullptr);
+    EXPECT_EQ(game_file("tempo2.max")->family, Family::numbers);
 }
 
 TEST(MainLoop, StartDiscardsTheTwinsOfWritesCutShortAndNothingElse) {

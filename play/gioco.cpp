@@ -11,6 +11,7 @@
 #include "play/partita.h"
 #include "play/settings.h"
 #include "screens/selez.h"
+#include "state/game_files.h"
 #include "state/search_types.h"
 #include "store/salva.h"
 
@@ -60,7 +61,7 @@ void save_game(Partita& g) {
     s.CONTRO = 1;
     // The game before its flag: a save cut short never leaves a flag that points
     // to a saved game that is not there.
-    LEGREGFILE(s, con, 2, "salva.dt");
+    LEGREGFILE(s, con, 2, kSavedGameFile.name);
     CONTROF(s, con, 2);
     con.play("P1P1");
     con.color(15, s.FO);

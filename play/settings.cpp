@@ -4,6 +4,7 @@
 #include "console/keys.h"
 #include "console/text.h"
 #include "screens/finale.h"
+#include "state/game_files.h"
 
 namespace tp {
 
@@ -183,14 +184,14 @@ void settings_screen(Stato& s, Console& con) {
     con.show_cursor(false);
     draw_frame(con);
 
-    con.open_input("colori.col");
+    con.open_input(kColoursFile.name);
     s.FO = con.input_int();
     s.FR = con.input_int();
     s.CR = con.input_int();
     s.CC = con.input_int();
     s.TPO = con.input_int();
     con.close_file();
-    con.open_input("impo.dxl");
+    con.open_input(kSoundFile.name);
     s.IM = con.input_int();
     con.close_file();
     s.IM = in_cycle(kIM, s.IM);
@@ -236,11 +237,11 @@ void settings_screen(Stato& s, Console& con) {
 }
 
 void save_settings(Stato& s, Console& con) {
-    con.open_output("impo.dxl");
+    con.open_output(kSoundFile.name);
     con.write_record({s.IM});
     con.close_file();
     if (s.IM == 1) {
-        con.open_output("colori.col");
+        con.open_output(kColoursFile.name);
         con.write_record({s.FO, s.FR, s.CR, s.CC, s.TPO});
         con.close_file();
     }

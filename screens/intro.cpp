@@ -5,6 +5,7 @@
 #include "console/console.h"
 #include "console/text.h"
 #include "screens/pace.h"
+#include "state/game_files.h"
 
 namespace tp {
 
@@ -36,7 +37,7 @@ void INTRO(Stato& s, Console& con) {
     con.color_fg(14);
     at(con, 7, 29, "P  R  E  S  E  N  T  A");
 
-    con.open_input("colori.col");
+    con.open_input(kColoursFile.name);
     int FO = con.input_int();
     int FR = con.input_int();
     int CR = con.input_int();

@@ -9,6 +9,7 @@
 #include "console/keys.h"
 #include "console/text.h"
 #include "screens/tramalet.h"
+#include "state/game_files.h"
 #include "state/search_types.h"
 
 namespace tp {
@@ -114,7 +115,7 @@ void RICER(Stato& s, Console& con) {
     con.locate(22, 36);
     con.print(chr(17) + chr(217));
 
-    con.open_input("ricer.tip");
+    con.open_input(kSearchTypeFile.name);
     std::string stored = con.input_text();
     con.close_file();
     // A hand-edited value outside the types still gives the generator a valid one.
@@ -152,7 +153,7 @@ void RICER(Stato& s, Console& con) {
         }
     }
 
-    con.open_output("ricer.tip");
+    con.open_output(kSearchTypeFile.name);
     con.write_record({num_text(s.TIPO2)});
     con.close_file();
 }

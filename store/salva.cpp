@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/items.h"
+#include "state/game_files.h"
 
 namespace tp {
 namespace {
@@ -201,11 +202,11 @@ void LEGREGFILE(Stato& s, Console& con, int mode, const std::string& NOMEFILE) {
 
 void CONTROF(Stato& s, Console& con, int mode) {
     if (mode == 1) {
-        con.open_input("contr.dt");
+        con.open_input(kSavedFlagFile.name);
         s.CONTRO = con.input_int();
         con.close_file();
     } else if (mode == 2) {
-        con.open_output("contr.dt");
+        con.open_output(kSavedFlagFile.name);
         con.write_record({s.CONTRO});
         con.close_file();
     }

@@ -1,8 +1,12 @@
 #include "test_world/golden.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
+
+#include "test_world/screen_assert.h"
 
 namespace tp {
 namespace {
@@ -91,6 +95,64 @@ TEST(Golden, MalformedGoldensSayWhy) {
               "golden does not parse: row 1: row has 79 cells, not 80\n");
     EXPECT_EQ(golden_diff(sample(), "x|\n"),
               "golden does not parse: golden has fewer than 26 lines\n");
+}
+
+// A scratch folder of goldens and one for the screens that failed.
+struct GoldenDirs {
+    std::filesystem::path root =
+        std::filesystem::temp_directory_path() / ("tp-goldens-" + std::to_string(::getpid()));
+    std::string dir = (root / "goldens").string(), failed = (root / "failed").string();
+    GoldenDirs() { std::filesystem::create_directories(dir); }
+    ~GoldenDirs() { std::filesystem::remove_all(root); }
+    GoldenDirs(const GoldenDirs&) = delete;
+    GoldenDirs& operator=(const GoldenDirs&) = delete;
+};
+
+// Update mode writes each golden from its screen, but one golden given two different
+// screens in one run is refused: the reference goes back to what it was, and stays.
+TEST(Golden, UpdateRefusesTwoScreensForOneGolden) {
+    GoldenDirs d;
+    const Screen a = sample();
+    Screen b = sample();
+    b.locate(20, 1);
+    b.write("another");
+    write_golden(d.dir + "/shared.txt", "the old reference\n");
+    GoldenUpdates run;
+    EXPECT_EQ(check_golden(a, "shared", d.dir, d.failed, true, run, "first_test.cpp:1"), "");
+    EXPECT_EQ(read_golden(d.dir + "/shared.txt"), golden_text(a));
+    EXPECT_EQ(check_golden(a, "shared", d.dir, d.failed, true, run, "again.cpp:2"), "");
+    const std::string why = check_golden(b, "shared", d.dir, d.failed, true, run, "other.cpp:3");
+    EXPECT_NE(why.find("two different screens"), std::string::npos) << why;
+    EXPECT_NE(why.find("first_test.cpp:1 and other.cpp:3"), std::string::npos) << why;
+    EXPECT_EQ(read_golden(d.dir + "/shared.txt"), "the old reference\n");
+    // Refused for the rest of the run, whichever screen comes.
+    EXPECT_NE(check_golden(a, "shared", d.dir, d.failed, true, run, "x.cpp:4"), "");
+    EXPECT_EQ(read_golden(d.dir + "/shared.txt"), "the old reference\n");
+    // A new golden refused: none is left behind.
+    EXPECT_EQ(check_golden(a, "fresh", d.dir, d.failed, true, run, "y.cpp:5"), "");
+    EXPECT_NE(check_golden(b, "fresh", d.dir, d.failed, true, run, "z.cpp:6"), "");
+    EXPECT_EQ(read_golden(d.dir + "/fresh.txt"), "");
+}
+
+// A mismatch leaves the screen seen beside the build, with the command that shows the
+// difference; the reference is not touched. A match leaves nothing.
+TEST(Golden, AMismatchWritesTheScreenSeenAndNeverTheReference) {
+    GoldenDirs d;
+    const Screen a = sample();
+    Screen b = sample();
+    b.locate(20, 1);
+    b.write("another");
+    write_golden(d.dir + "/screen.txt", golden_text(a));
+    GoldenUpdates run;
+    EXPECT_EQ(check_golden(a, "screen", d.dir, d.failed, false, run, "t.cpp:1"), "");
+    EXPECT_FALSE(std::filesystem::exists(d.failed + "/screen.txt"));
+    const std::string why = check_golden(b, "screen", d.dir, d.failed, false, run, "t.cpp:2");
+    EXPECT_EQ(read_golden(d.failed + "/screen.txt"), golden_text(b));
+    EXPECT_EQ(read_golden(d.dir + "/screen.txt"), golden_text(a));
+    EXPECT_NE(why.find("diff -u " + d.dir + "/screen.txt " + d.failed + "/screen.txt"),
+              std::string::npos)
+        << why;
+    EXPECT_NE(why.find("row 20"), std::string::npos) << why;
 }
 
 }  // namespace

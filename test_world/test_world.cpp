@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "state/game_files.h"
 #include "state/search_types.h"
 #include "terminal/real_backend.h"
 
@@ -313,10 +314,9 @@ std::vector<std::string> TestWorld::names() {
 }
 
 std::vector<const char*> delivered_files() {
-    std::vector<const char*> names = {"colori.col", "impo.dxl", "ricer.tip", "contr.dt"};
-    for (const RecordsFamily& f : kFamilies) names.push_back(f.records);
-    for (const SearchType& t : kSearchTypes) {
-        if (*t.file != '\0') names.push_back(t.file);
+    std::vector<const char*> names;
+    for (const GameFile& f : game_files()) {
+        if (f.delivered) names.push_back(f.name);
     }
     return names;
 }

@@ -4,8 +4,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "console/cp437.h"
+#include "state/game_files.h"
 
 namespace {
 
@@ -20,9 +22,61 @@ std::string js_char(char32_t cp) {
     return std::string("'") + static_cast<char>(cp) + "'";
 }
 
+const char* kind_name(tp::FileKind k) {
+    switch (k) {
+        case tp::FileKind::words:
+            return "words";
+        case tp::FileKind::settings:
+            return "settings";
+        case tp::FileKind::search_type:
+            return "search_type";
+        case tp::FileKind::game:
+            return "game";
+        case tp::FileKind::records:
+            return "records";
+    }
+    return "";
+}
+
+std::string quoted(std::string_view s) { return '"' + std::string(s) + '"'; }
+std::string flag(bool b) { return b ? "true" : "false"; }
+
+// The game's files (state/game_files.h) as JSON, one object a row, in the table's order.
+std::string files_json() {
+    std::string out = "[";
+    for (const tp::GameFile& f : tp::game_files()) {
+        if (out.size() > 1) out += ",";
+        std::string row;
+        auto field = [&row](std::string_view key, const std::string& value) {
+            row += (row.empty() ? "{" : ", ") + quoted(key) + ": " + value;
+        };
+        field("name", quoted(f.name));
+        field("kind", quoted(kind_name(f.kind)));
+        field("delivered", flag(f.delivered));
+        field("made", flag(f.made));
+        field("written", flag(!f.by.empty()));
+        field("family", quoted(f.family == tp::Family::words ? "words" : "numbers"));
+        field("exchanged", flag(f.exchanged));
+        out += "\n  " + row + "}";
+    }
+    return out + "\n]";
+}
+
+bool write(const char* path, const std::string& text) {
+    std::FILE* f = std::fopen(path, "wb");
+    if (!f) return false;
+    const bool written = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && written;
+}
+
 }  // namespace
 
+// page_tables OUT.js: the page's tables; page_tables --files OUT.json: the game's
+// files alone, for the tests.
 int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--files") {
+        return write(argv[2], files_json() + "\n") ? 0 : 1;
+    }
     if (argc != 2) return 2;
     std::string out =
         "'use strict';\n"
@@ -34,9 +88,7 @@ int main(int argc, char** argv) {
         out += b % 8 == 0 ? "\n  " : " ";
         out += js_char(tp::cp437_to_unicode(static_cast<uint8_t>(b))) + ",";
     }
-    out += "\n];\n";
-    std::FILE* f = std::fopen(argv[1], "wb");
-    if (!f) return 1;
-    const bool written = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    return std::fclose(f) == 0 && written ? 0 : 1;
+    out += "\n];\n\n// The game's files (state/game_files.h).\nconst GAME_FILES = " + files_json() +
+           ";\n";
+    return write(argv[1], out) ? 0 : 1;
 }

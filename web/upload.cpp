@@ -1,11 +1,15 @@
 #include "web/upload.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <string_view>
 
 #include "console/console.h"
 #include "console/exit.h"
 #include "screens/selez.h"
+#include "state/game_files.h"
+#include "state/search_types.h"
 #include "state/stato.h"
 #include "store/salva.h"
 #include "web/web_backend.h"
@@ -70,7 +74,8 @@ private:
 }  // namespace
 
 bool uploadable(const std::string& name) {
-    return name == "salva.dt" || name == "contr.dt" || name == "tempo.max" || name == "tempo2.max";
+    const GameFile* f = game_file(name);
+    return f != nullptr && f->exchanged;
 }
 
 std::string check_upload(const std::string& name, const std::string& bytes) {
@@ -80,14 +85,15 @@ std::string check_upload(const std::string& name, const std::string& bytes) {
     Console con(backend, ".");
     auto s = std::make_unique<Stato>();
     try {
-        if (name == "salva.dt") {
-            LEGREGFILE(*s, con, 1, name);
-        } else if (name == "contr.dt") {
-            CONTROF(*s, con, 1);
-        } else {
-            s->TIPO2 = name == "tempo.max" ? 1 : 6;
+        const GameFile& f = *game_file(name);
+        if (f.kind == FileKind::records) {
+            s->TIPO2 = static_cast<int16_t>(first_type_of(f.family));
             s->NOMSELEZ = name;
             SELEZ(*s, con, 0, 1);
+        } else if (std::string_view(f.name) == kSavedFlagFile.name) {
+            CONTROF(*s, con, 1);
+        } else {
+            LEGREGFILE(*s, con, 1, name);
         }
     } catch (const ProgramExit& e) {
         return e.message.empty() ? "Path/File access error: " + name : e.message;

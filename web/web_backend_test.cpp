@@ -36,8 +36,8 @@ TEST(WebBackend, InputRecordsBecomeKeysAndMouseEvents) {
     EXPECT_EQ(keys[0].mouse.path, (std::vector<std::pair<int, int>>{{5, 8}, {5, 9}}));
     // A release lost (the pointer left the page): the next press ends that gesture
     // first, as in the terminal.
-    fake_page().input = std::string("D\0\x03\x03", 4) + std::string("D\x01\x04\x04", 4) +
-                        "U\x04\x04";
+    fake_page().input =
+        std::string("D\0\x03\x03", 4) + std::string("D\x01\x04\x04", 4) + "U\x04\x04";
     keys = split_keys(collected(b));
     ASSERT_EQ(keys.size(), 2U);
     EXPECT_EQ(keys[0].mouse.row, 3);

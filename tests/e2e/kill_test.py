@@ -28,6 +28,7 @@ disk-full checks as a user who cannot mount a tmpfs) and the rest passed.
 
 import argparse
 import concurrent.futures
+import json
 import multiprocessing
 import os
 import random
@@ -48,11 +49,22 @@ class Skip(Exception):
 
 
 KINDS = ("game", "settings", "records")
-FILES = {
-    "game": ("contr.dt", "salva.dt"),
-    "settings": ("impo.dxl", "colori.col"),
-    "records": ("tempo.max",),
-}
+FILES = {}  # per kind, the files its key writes in the order written: game_files()
+
+
+def game_files(binary):
+    """The files each kind of trial writes, in the order the game writes them, from the
+    game's table of its files (state/game_files.h), which the build writes beside the
+    binary as game_files.json; the records are the words family's, which the trial plays."""
+    path = os.path.join(os.path.dirname(os.path.abspath(binary)), "game_files.json")
+    with open(path, encoding="utf-8") as f:
+        table = json.load(f)
+    return {
+        "game": tuple(f["name"] for f in table if f["kind"] == "game"),
+        "settings": tuple(f["name"] for f in table if f["kind"] == "settings"),
+        "records": tuple(f["name"] for f in table
+                         if f["kind"] == "records" and f["family"] == "words"),
+    }
 NAME = "Kil"
 
 
@@ -347,6 +359,7 @@ def main(argv):
     if not os.access(suite.binary, os.X_OK):
         print("no game binary at %s" % suite.binary)
         return 1
+    FILES.update(game_files(suite.binary))
     kinds = [] if args.disk_full_only else [k for k in args.kinds.split(",") if k]
     seed = args.seed if args.seed is not None else random.randrange(1 << 30)
     if kinds:

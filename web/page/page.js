@@ -396,7 +396,7 @@ const Page = {
   refreshFiles() {
     const list = document.getElementById('downloads');
     list.textContent = '';
-    for (const name of ['salva.dt', 'contr.dt', 'tempo.max', 'tempo2.max']) {
+    for (const name of GAME_FILES.filter((f) => f.exchanged).map((f) => f.name)) {
       const bytes = this.fileBytes(name);
       if (bytes === null) continue;
       const a = document.createElement('a');
