@@ -11,12 +11,12 @@
 
 namespace tp {
 
-// What a file holds, and which files are written together (in this order).
+// What a file holds, and which files are written together.
 enum class FileKind {
     words,        // a search type's word list
     settings,     // the settings screen: impo.dxl, then colori.col
     search_type,  // the last search type chosen
-    game,         // S in play: contr.dt (the flag), then salva.dt (the game)
+    game,         // S in play: salva.dt (the game), then contr.dt (its flag)
     records,      // a family's top ten
 };
 

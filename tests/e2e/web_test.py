@@ -110,14 +110,18 @@ def parse_golden(path):
     return cells, cursor
 
 
-def golden_diff(view, path, random_letters=()):
+def golden_diff(view, path, random_letters=(), timed=()):
     """Cells of the view that differ from the golden, as the golden test compares
     them (a blank's foreground is not seen). In the areas of random_letters, any
-    capital letter stands for any other: they come from the random generator."""
+    capital letter stands for any other: they come from the random generator. The
+    areas of timed (row, first column, last column) show the time of play, which the
+    test world's clock cannot share with the page's: they are not compared."""
     cells, cursor = parse_golden(path)
     out = []
     for r in range(ROWS):
         for c in range(COLS):
+            if any(r + 1 == tr and c0 <= c + 1 <= c1 for tr, c0, c1 in timed):
+                continue
             want = cells[r][c]
             got = (view["text"][r][c], view["fg"][r][c], view["bg"][r][c], view["blink"][r][c])
             if want[0] == " ":
@@ -438,6 +442,119 @@ def scenario_goldens(suite):
     v = p.view()
     diff = golden_diff(v, os.path.join(goldens, "settings.txt"))
     expect(not diff, "settings differs from its golden:\n%s" % "\n".join(diff[:20]), v)
+
+
+# The screens of tests/screen_goldens_test.cpp, in the order a game reaches them: the
+# golden and the test of the first frame that is that screen.
+RESUMED_GOLDENS = [
+    ("play_resumed", lambda v: has(v, 2, 50, "T R A M A P A R O L E") and has(v, 5, 63, " " * 13)
+     and v["cursor"]["visible"]),
+    ("pause", lambda v: has(v, 5, 63, "  P A U S A  ")),
+    ("save_message", lambda v: "Partita Salvata!" in v["text"][4]),
+    ("found_word", lambda v: has(v, 5, 62, "Lista completata")),
+    ("name_entry", lambda v: has(v, 18, 30, "Inserisci il tuo nome:")),
+    ("top_ten", lambda v: has(v, 5, 17, " 1\u00b0 Anne")),
+]
+# What shows the time: in play the clock on row 5, and the tracks that scroll with it,
+# the title's on row 1 and the caption's on row 7 (the pause writes both its own way).
+CLOCK, TITLE_TRACK, CAPTION_TRACK = (5, 42, 58), (1, 1, 38), (7, 42, 77)
+TIMED = {
+    "play_resumed": [CLOCK, TITLE_TRACK, CAPTION_TRACK],
+    "pause": [CLOCK],
+    "save_message": [CLOCK, TITLE_TRACK, CAPTION_TRACK],
+    "found_word": [CLOCK, TITLE_TRACK, CAPTION_TRACK],
+    # The title's sweeps run on while it waits for a key, in colours of their own.
+    "exit_question": [(r, 7, 74) for r in (3, 4, 5, 6, 19, 20, 21)],
+}
+
+
+def timed_of(name, view):
+    if name == "top_ten":  # the new record's time
+        col = view["text"][4].index(" Minuti")
+        return [(5, col - 5, col)]
+    return TIMED.get(name, [])
+
+
+def first_frames(p, wanted):
+    """The first recorded frame of each screen in wanted (name, test), each after the one
+    before it, as the test world's captures take them."""
+    frames = p.js("return window.tramaparole.frames()")
+    got, i = {}, 0
+    for f in frames:
+        if i < len(wanted) and wanted[i][1](f["view"]):
+            got[wanted[i][0]] = f["view"]
+            i += 1
+    return got
+
+
+# The blocks of random letters with the title crossed in (TRAMALET) beside the name entry.
+TRAMALET_BLOCKS = [(16, 21, 16, 24), (16, 21, 57, 65)]
+RANDOM = {"name_entry": TRAMALET_BLOCKS, "top_ten": TRAMALET_BLOCKS}
+
+
+def expect_goldens(suite, views):
+    for name, view in views.items():
+        diff = golden_diff(view, os.path.join(suite.source, "tests", "goldens", name + ".txt"),
+                           RANDOM.get(name, ()), timed_of(name, view))
+        expect(not diff, "%s differs from its golden:\n%s" % (name, "\n".join(diff[:20])), view)
+
+
+def scenario_screen_goldens(suite):
+    """The saved game of one word left, resumed, paused, saved, finished, the name
+    entered, the table closed; and the title's exit question: each screen equals the
+    terminal edition's golden of it, cell for cell (tests/screen_goldens_test.cpp plays
+    the same game in the test world), the time of play aside."""
+    p = suite.page("screen-goldens")
+    p.load()
+    p.put_file("salva.dt", e2e.saved_game_one_word_left())
+    p.put_file("contr.dt", b"1\r\n")
+    p.js("window.tramaparole.record()")
+    start_game(p)
+    p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
+    p.keys("x")
+    p.wait_screen("the title", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
+    p.keys("p")
+    p.wait_screen("the settings screen", lambda v: has(v, 17, 29, "<SPAZIO>"))
+    p.keys(" ")
+    p.wait_screen("the play loop", RESUMED_GOLDENS[0][1], timeout=15)
+    p.keys("p")
+    p.wait_screen("the pause", RESUMED_GOLDENS[1][1])
+    p.keys("x")
+    p.wait_screen("the pause over", lambda v: not has(v, 5, 63, "  P A U S A  "))
+    p.keys("S")
+    p.wait_screen("the save", RESUMED_GOLDENS[2][1])
+    p.wait_screen("the save over", lambda v: "Partita Salvata!" not in v["text"][4], timeout=10)
+    p.keys(Keys.UP, Keys.RIGHT)
+    p.wait_for("the cursor on the last word", lambda: cursor_cell(p.view()) == (1, 2))
+    p.keys(*([Keys.ENTER] * 12), " ")
+    p.wait_screen("the list completed", RESUMED_GOLDENS[3][1], timeout=10)
+    p.wait_screen("the play-again question",
+                  lambda v: has(v, 7, 42, "******* Giochi Ancora? (S/N) *******"), timeout=15)
+    p.keys("n")
+    p.wait_screen("the name entry", RESUMED_GOLDENS[4][1])
+    p.keys("A", "n", "n", "e", Keys.ENTER)
+    p.wait_screen("the table", RESUMED_GOLDENS[5][1])
+    views = first_frames(p, RESUMED_GOLDENS)
+    expect(len(views) == len(RESUMED_GOLDENS), "screens recorded: %r" % sorted(views))
+    p.keys("x")
+    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    views["farewell"] = p.view()
+    expect_goldens(suite, views)
+    p.close()
+
+    p = suite.page("exit-question")
+    p.load()
+    p.js("window.tramaparole.record()")
+    start_game(p)
+    p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
+    p.keys("x")
+    p.wait_screen("the title", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
+    p.keys(Keys.ESCAPE)
+    question = ("exit_question", lambda v: has(v, 9, 8, "Esci al DOS (S/N)?"))
+    p.wait_screen("the exit question", question[1])
+    expect_goldens(suite, first_frames(p, [question]))
+    p.keys("s")
+    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
 
 
 def scenario_whole_game(suite):
@@ -780,7 +897,8 @@ def scenario_storage_full(suite):
 
 
 SCENARIOS = [scenario_keys, scenario_goldens, scenario_whole_game, scenario_terminal_save_to_page,
-             scenario_touch, scenario_storage_full, scenario_typed_symbols]
+             scenario_touch, scenario_storage_full, scenario_typed_symbols,
+             scenario_screen_goldens]
 
 
 class Suite:
