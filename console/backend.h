@@ -122,6 +122,10 @@ public:
     virtual bool hidden() { return false; }
     // The game folder's files.
     virtual Files& files() = 0;
+    // The console keeps every tone and tune the game sounds (Console::sounds()) only for
+    // a backend that says so: the test world's, whose tests read them. Elsewhere a run's
+    // sounds would grow for as long as it plays, and nothing reads them.
+    virtual bool keeps_sounds() const { return false; }
     // The game is over, with exit status `status` and `message` for the player (code
     // page 437; empty for none); `fault` says the game failed inside rather than ended
     // as it means to (a file error and "n" to "Giochi Ancora?" are no faults). The

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "test_world/test_world.h"
 
 namespace tp {
@@ -48,6 +49,14 @@ TEST(Backend, HeadlessClockAndKeys) {
     EXPECT_EQ(b.now(), 6250_ms);
     EXPECT_EQ(std::string(q.begin(), q.end()), "\r\r\r");
     EXPECT_EQ(&b.files(), &files);
+    // Only the test world keeps the sounds: a run's list would grow for as long as it plays.
+    Console con(b, ".");
+    con.tone(440, 10_ms);
+    con.play("P64");
+    EXPECT_TRUE(con.sounds().empty());
+    TestWorld w;
+    w.con.tone(440, 10_ms);
+    EXPECT_EQ(w.con.sounds().size(), 1U);
 }
 
 }  // namespace

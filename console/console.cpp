@@ -192,7 +192,7 @@ bool Console::wait_until(Micros until) {
 }
 
 void Console::tone(int freq, Micros length) {
-    sounds_.push_back({false, freq, length, "", backend_.now()});
+    if (backend_.keeps_sounds()) sounds_.push_back({false, freq, length, "", backend_.now()});
     collect();
     present();
     if (length <= Micros()) return;
@@ -201,7 +201,7 @@ void Console::tone(int freq, Micros length) {
 }
 
 void Console::play(const std::string& tune) {
-    sounds_.push_back({true, 0, Micros(), tune, backend_.now()});
+    if (backend_.keeps_sounds()) sounds_.push_back({true, 0, Micros(), tune, backend_.now()});
     collect();
     present();
     for (const ToneStep& step : parse_tune(tune, music_)) {

@@ -18,7 +18,8 @@
 
 namespace tp {
 
-// A tone or tune as the game sounded it (kept in both worlds; tests read it).
+// A tone or tune as the game sounded it (kept where the backend keeps_sounds(): the
+// test world, whose tests read them).
 struct SoundEvent {
     bool is_tune = false;
     int freq = 0;      // tone

@@ -12,17 +12,16 @@
 #include <csignal>
 #include <deque>
 #include <mutex>
-#include <numbers>
 #include <system_error>
 #include <thread>
 #include <vector>
+
+#include "console/tone_wave.h"
 
 namespace tp {
 
 namespace {
 
-constexpr double kAmplitude = 0.3 * 32767;
-constexpr double kFadeSeconds = 0.004;
 constexpr unsigned kLatencyMicros = 100000;
 
 // ALSA reports to standard error by default, which would scribble over the screen.
@@ -82,17 +81,9 @@ const Alsa& alsa() {
 std::vector<int16_t> synth_tone(int freq, long n, int rate) {
     std::vector<int16_t> out(static_cast<size_t>(std::max(0L, n)), 0);
     if (freq <= 0 || 2L * freq >= rate || n <= 0) return out;
-    long fade = std::min(static_cast<long>(kFadeSeconds * rate), n / 2);
-    double step = 2 * std::numbers::pi * freq / rate;
     for (long i = 0; i < n; ++i) {
-        double env = 1;
-        long edge = std::min(i, n - 1 - i);
-        if (edge < fade) {
-            env = 0.5 - 0.5 * std::cos(std::numbers::pi * (static_cast<double>(edge) + 0.5) /
-                                       static_cast<double>(fade));
-        }
-        out[static_cast<size_t>(i)] = static_cast<int16_t>(
-            std::lround(kAmplitude * env * std::sin(step * static_cast<double>(i))));
+        out[static_cast<size_t>(i)] =
+            static_cast<int16_t>(std::lround(32767 * tone_wave(i, n, freq, rate)));
     }
     return out;
 }

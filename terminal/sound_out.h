@@ -12,8 +12,8 @@ namespace tp {
 
 constexpr int kSampleRate = 48000;
 
-// `n` samples of a sine of `freq` Hz with short fades at both ends, so tones join
-// without clicks; silence for 0 or a pitch the rate cannot carry.
+// `n` samples of a tone of `freq` Hz (console/tone_wave.h: a square wave with short
+// fades at both ends); silence for 0 or a pitch the rate cannot carry.
 std::vector<int16_t> synth_tone(int freq, long n, int rate = kSampleRate);
 
 // When the sound ends, on the monotonic clock, never the device's: a tone that

@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "console/tone_wave.h"
 
 namespace tp {
 namespace {
@@ -25,7 +28,7 @@ TEST(SoundOut, ToneHasItsPitchAndFadesAtBothEnds) {
             peak = std::max(peak, std::abs(static_cast<int>(s[i])));
         }
         EXPECT_NEAR(crossings / 2.0 / 0.1, freq, freq * 0.02 + 10) << freq;
-        EXPECT_GT(peak, 8000);
+        EXPECT_EQ(peak, std::lround(32767 * kToneLevel));  // console/tone_wave.h
         // No step at the joins: the first and last samples are nearly silent.
         EXPECT_LT(std::abs(static_cast<int>(s.front())), 300) << freq;
         EXPECT_LT(std::abs(static_cast<int>(s.back())), 300) << freq;

@@ -106,6 +106,7 @@ public:
     std::function<void(const Screen&, Micros)> on_present;
     void sound(int freq, Micros length) override;
     bool hidden() override;
+    bool keeps_sounds() const override { return true; }
     // In memory, or on the disk after use_disk().
     Files& files() override;
     MemoryFiles& memory() { return memory_; }

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/tone_wave.h"
 #include "state/game_files.h"
 
 namespace {
@@ -89,6 +90,8 @@ int main(int argc, char** argv) {
         out += js_char(tp::cp437_to_unicode(static_cast<uint8_t>(b))) + ",";
     }
     out += "\n];\n\n// The game's files (state/game_files.h).\nconst GAME_FILES = " + files_json() +
-           ";\n";
+           ";\n\n// The level of the tones' square wave, of full scale (console/tone_wave.h).\n"
+           "const TONE_LEVEL = " +
+           std::to_string(tp::kToneLevel) + ";\n";
     return write(argv[1], out) ? 0 : 1;
 }

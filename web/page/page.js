@@ -296,7 +296,7 @@ const Page = {
     return r >= 1 && r <= ROWS && c >= 1 && c <= COLS ? [r, c] : [0, 0];
   },
 
-  // Sound: a square wave like a PC speaker's, at the game's clock.
+  // Sound: a square wave like a PC speaker's (console/tone_wave.h), at the game's clock.
   tone(freq, start, length) {
     this.tones.push([freq, length]);
     if (this.tones.length > 100) this.tones.shift();
@@ -322,7 +322,7 @@ const Page = {
     if (!window.AudioContext) return;
     this.audio = new AudioContext();
     this.gain = this.audio.createGain();
-    this.gain.gain.value = 0.05;
+    this.gain.gain.value = TONE_LEVEL; // console/tone_wave.h, as the terminal's
     this.gain.connect(this.audio.destination);
   },
   closeAudio() {
