@@ -20,8 +20,8 @@ constexpr double tone_wave(long i, long n, int freq, int rate) {
                           ? static_cast<long>(kToneFadeSeconds * rate)
                           : n / 2;
     const long edge = i < n - 1 - i ? i : n - 1 - i;
-    const double env = edge < fade ? (static_cast<double>(edge) + 0.5) / static_cast<double>(fade)
-                                   : 1.0;
+    const double env =
+        edge < fade ? (static_cast<double>(edge) + 0.5) / static_cast<double>(fade) : 1.0;
     const bool high = (2 * static_cast<int64_t>(i) * freq / rate) % 2 == 0;
     return (high ? kToneLevel : -kToneLevel) * env;
 }
