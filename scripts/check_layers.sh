@@ -2,6 +2,8 @@
 # The layers hold: each probe of the build tree BUILD compiles one include from one
 # folder library. Usage: check_layers.sh BUILD TARGET:HEADER:yes|no ...
 # "no" probes must fail for that header alone (not found); "yes" probes must compile.
+# The probes (CMakeLists.txt, TP_LAYER_PROBES) cover web/ too: it may use console/ and
+# the game's layers it needs, never terminal/, game/ or the test world.
 build=$1
 shift
 status=0
