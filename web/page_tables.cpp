@@ -58,6 +58,10 @@ std::string files_json() {
         field("written", flag(!f.by.empty()));
         field("family", quoted(f.family == tp::Family::words ? "words" : "numbers"));
         field("exchanged", flag(f.exchanged));
+        // The saved game's flag, which an upload of the saved game alone sets.
+        if (std::string_view(f.name) == tp::kSavedGameFile.name) {
+            field("flag", quoted(tp::kSavedFlagFile.name));
+        }
         out += "\n  " + row + "}";
     }
     return out + "\n]";

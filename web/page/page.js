@@ -437,7 +437,8 @@ const Page = {
       }
       this.storeFile(f.name, bytes);
       // A saved game brought alone comes with its flag, as the game writes it.
-      if (f.name === 'salva.dt' && !names.includes('contr.dt')) this.storeFile('contr.dt', '1\r\n');
+      const flag = (GAME_FILES.find((g) => g.name === f.name) || {}).flag;
+      if (flag && !names.includes(flag)) this.storeFile(flag, '1\r\n');
       say.push(f.name + ' caricato');
     }
     document.getElementById('uploaded').textContent = say.join('; ');
