@@ -498,12 +498,16 @@ Page.maybeReady = function () {
   if (this.wanted) this.start();
 };
 
+// The delivered files, all at once beside the game's own loading: one round trip for
+// them all, not one each.
 async function loadDelivered() {
   const list = await (await fetch('data/list.txt')).text();
-  for (const name of list.split('\n').filter((n) => n)) {
-    const buf = new Uint8Array(await (await fetch('data/' + name)).arrayBuffer());
-    Page.delivered[name] = Array.from(buf, (b) => String.fromCharCode(b)).join('');
-  }
+  const names = list.split('\n').filter((n) => n);
+  const bufs = await Promise.all(names.map(async (name) =>
+    new Uint8Array(await (await fetch('data/' + name)).arrayBuffer())));
+  names.forEach((name, i) => {
+    Page.delivered[name] = Array.from(bufs[i], (b) => String.fromCharCode(b)).join('');
+  });
   Page.dataLoaded = true;
   Page.maybeReady();
 }
