@@ -5,7 +5,8 @@ of its own, served gzipped as a static server would.
 
 - First visit: the requests the page makes until the game's first frame, their bytes raw
   and gzipped, the time from navigation to the page ready and to the first frame (a key
-  sent at once), on loopback and with the network emulated at 50 ms latency and 1.6 Mbit/s.
+  sent at once), on loopback and with the network emulated at 50 ms latency and 1.6 Mbit/s
+  (the median of three visits each, in turn).
 - Idle play and a still screen (the search type), the same seconds for all pages at once:
   the game's frames, the canvas frames (animation frames that painted), the timers that
   fired, and the CPU of each browser's renderer (and of all its processes), against a floor
@@ -28,6 +29,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import web_test  # noqa: E402
 
 TICK = os.sysconf("SC_CLK_TCK")
+VISITS = 3
 SLOW = {"offline": False, "latency": 50, "downloadThroughput": 1600000 / 8,
         "uploadThroughput": 1600000 / 8}
 
@@ -265,10 +267,15 @@ def main(argv):
     path = {k: os.path.relpath(v, root) + "/" for k, v in editions.items()}
     try:
         print("A: %s%s" % (web, "\nB: %s" % before if before else ""))
+        # Three visits of each, in turn; the median by first frame.
         visits = {}
         for slow in (False, True):
-            for name, w in editions.items():
-                visits[(name, slow)] = first_visit(suite, "visit" + name, path[name], w, slow)
+            runs = {name: [] for name in editions}
+            for _ in range(VISITS):
+                for name, w in editions.items():
+                    runs[name].append(first_visit(suite, "visit" + name, path[name], w, slow))
+            for name in editions:
+                visits[(name, slow)] = sorted(runs[name], key=lambda v: v["first_frame"])[VISITS // 2]
         for slow in (False, True):
             print("First visit%s, navigation to the game's first frame:"
                   % (" at 50 ms and 1.6 Mbit/s" if slow else " on loopback"))
