@@ -498,16 +498,23 @@ Page.maybeReady = function () {
   if (this.wanted) this.start();
 };
 
-// The delivered files, all at once beside the game's own loading: one round trip for
-// them all, not one each.
+// The delivered files, all in one request beside the game's own loading
+// (data/delivered.dat, made with the page): a line for each, its name and its length,
+// an empty line, then their bytes one after another.
 async function loadDelivered() {
-  const list = await (await fetch('data/list.txt')).text();
-  const names = list.split('\n').filter((n) => n);
-  const bufs = await Promise.all(names.map(async (name) =>
-    new Uint8Array(await (await fetch('data/' + name)).arrayBuffer())));
-  names.forEach((name, i) => {
-    Page.delivered[name] = Array.from(bufs[i], (b) => String.fromCharCode(b)).join('');
-  });
+  const b = new Uint8Array(await (await fetch('data/delivered.dat')).arrayBuffer());
+  const text = (from, to) => Array.from(b.subarray(from, to), (c) => String.fromCharCode(c)).join('');
+  let at = b.indexOf(10);
+  const files = [];
+  for (let from = 0; at > from; from = at + 1, at = b.indexOf(10, from)) {
+    const [name, len] = text(from, at).split(' ');
+    files.push([name, Number(len)]);
+  }
+  at++;
+  for (const [name, len] of files) {
+    Page.delivered[name] = text(at, at + len);
+    at += len;
+  }
   Page.dataLoaded = true;
   Page.maybeReady();
 }
