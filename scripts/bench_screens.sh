@@ -251,7 +251,7 @@ def first_text():
     if times:
         print("start: first text after %.2f ms (median of %d starts, %.2f to %.2f)"
               % (statistics.median(times), len(times), min(times), max(times)))
-    # The same without tmux: a pseudo-terminal of its own, against echo(1).
+    # The same without tmux: a pseudo-terminal of its own, against a C program that prints.
     bench = os.path.join(os.path.dirname(binary), "start_bench")
     if os.access(bench, os.X_OK):
         folder = tempfile.mkdtemp(prefix="tpbench-")
