@@ -5,7 +5,7 @@
 # -c over a window of its own), each per visible change, a visible change being one
 # burst of terminal output. For play also the delay from a key to the screen's
 # answer (median, 95th percentile, how many took longer than a frame). Then: the time
-# from start to the first text (through tmux, and on a bare pty against echo(1) with
+# from start to the first text (through tmux, and on a bare pty against a C floor with
 # build/start_bench), when the sound library reads its configuration
 # against the first frame, and on a terminal that takes 2,000 bytes a second (a pty
 # whose reader throttles) the time from "i" on the intro to the whole title screen.
@@ -251,7 +251,7 @@ def first_text():
     if times:
         print("start: first text after %.2f ms (median of %d starts, %.2f to %.2f)"
               % (statistics.median(times), len(times), min(times), max(times)))
-    # The same without tmux: a pseudo-terminal of its own, against echo(1).
+    # The same without tmux: a pseudo-terminal of its own, against a C program that prints.
     bench = os.path.join(os.path.dirname(binary), "start_bench")
     if os.access(bench, os.X_OK):
         folder = tempfile.mkdtemp(prefix="tpbench-")

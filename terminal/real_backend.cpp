@@ -23,8 +23,6 @@ namespace {
 // send before their sleeps are that far apart; one that would follow the last closer
 // than half a frame waits. A terminal that is behind is tried again once a frame.
 constexpr Micros kMinGap = kFrame / 2;
-// While samples wait for room in the device, look again this often.
-constexpr Micros kRefill = 10_ms;
 // A poll that found no input holds this long for the reads that follow it.
 constexpr Micros kRecheck = 1_ms;
 // A screen changed by a loop that polls without sleeping goes out this often.
@@ -252,7 +250,7 @@ void RealBackend::sound(int freq, Micros length) {
         }
         if (now() >= end) break;
         bool more = sound_.is_open() && pos < samples.size();
-        sleep_once(more ? std::min(end, now() + kRefill) : end);
+        sleep_once(more ? std::min(end, now() + SoundOut::kRefill) : end);
     }
 }
 

@@ -37,6 +37,7 @@ struct Alsa {
     decltype(&snd_pcm_sw_params_malloc) sw_params_malloc = nullptr;
     decltype(&snd_pcm_sw_params_current) sw_params_current = nullptr;
     decltype(&snd_pcm_sw_params_set_start_threshold) sw_params_set_start_threshold = nullptr;
+    decltype(&snd_pcm_sw_params_set_avail_min) sw_params_set_avail_min = nullptr;
     decltype(&snd_pcm_sw_params) sw_params = nullptr;
     decltype(&snd_pcm_sw_params_free) sw_params_free = nullptr;
     decltype(&snd_pcm_writei) writei = nullptr;
@@ -62,6 +63,7 @@ Alsa load_alsa() {
            find(lib, a.sw_params_malloc, "snd_pcm_sw_params_malloc") &&
            find(lib, a.sw_params_current, "snd_pcm_sw_params_current") &&
            find(lib, a.sw_params_set_start_threshold, "snd_pcm_sw_params_set_start_threshold") &&
+           find(lib, a.sw_params_set_avail_min, "snd_pcm_sw_params_set_avail_min") &&
            find(lib, a.sw_params, "snd_pcm_sw_params") &&
            find(lib, a.sw_params_free, "snd_pcm_sw_params_free") &&
            find(lib, a.writei, "snd_pcm_writei") && find(lib, a.recover, "snd_pcm_recover") &&
@@ -104,8 +106,9 @@ namespace {
 
 // Samples waiting for the helper: a tenth of a second, beyond the device's own.
 constexpr size_t kHandOver = kSampleRate / 10;
-// Samples the helper writes at a time.
-constexpr size_t kChunk = kSampleRate / 100;
+// Samples the helper writes at a time, and the room the device must have before a
+// write that waits goes on: one wake-up every 40 ms.
+constexpr size_t kChunk = kSampleRate / 25;
 // How long closing waits for the helper to finish.
 constexpr auto kCloseWait = std::chrono::milliseconds(400);
 
@@ -121,7 +124,8 @@ snd_pcm_t* open_device(const Alsa& a) {
     // Start playing with the first samples: a short beep must not wait for a full buffer.
     snd_pcm_sw_params_t* sw = nullptr;
     if (a.sw_params_malloc(&sw) == 0) {
-        if (a.sw_params_current(pcm, sw) == 0 && a.sw_params_set_start_threshold(pcm, sw, 1) == 0) {
+        if (a.sw_params_current(pcm, sw) == 0 && a.sw_params_set_start_threshold(pcm, sw, 1) == 0 &&
+            a.sw_params_set_avail_min(pcm, sw, kChunk) == 0) {
             a.sw_params(pcm, sw);
         }
         a.sw_params_free(sw);

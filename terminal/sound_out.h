@@ -42,6 +42,10 @@ public:
     // How long the first tone waits for the device to open; later tones sound once
     // it has.
     static constexpr Micros kOpenWait = 300_ms;
+    // How often the game hands more samples over during a long tone: the helper's
+    // buffer holds 100 ms, so it never runs dry, and neither thread wakes more than
+    // 25 times a second.
+    static constexpr Micros kRefill = 40_ms;
 
     SoundOut();
     ~SoundOut();

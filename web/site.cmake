@@ -18,8 +18,21 @@ foreach(f ${data_files})
   string(APPEND list "${f}\n")
 endforeach()
 file(WRITE ${OUT}/data/list.txt "${list}")
+# The same files in one, for the page's first visit: a line for each, its name and its
+# length in bytes, an empty line, then their bytes one after another.
+set(head "")
+set(parts "")
+foreach(f ${data_files})
+  file(SIZE ${DATA}/${f} n)
+  string(APPEND head "${f} ${n}\n")
+  list(APPEND parts ${DATA}/${f})
+endforeach()
+file(WRITE ${OUT}/delivered.head "${head}\n")
+execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${OUT}/delivered.head ${parts}
+                OUTPUT_FILE ${OUT}/data/delivered.dat COMMAND_ERROR_IS_FATAL ANY)
+file(REMOVE ${OUT}/delivered.head)
 
-set(cached ./ game.js game.wasm tables.js data/list.txt)
+set(cached ./ game.js game.wasm tables.js data/list.txt data/delivered.dat)
 foreach(f ${page_files})
   list(APPEND cached ${f})
 endforeach()

@@ -30,6 +30,9 @@ const BOX = [
 ];
 
 const BLINK_MS = 267; // text blink and cursor, on and off
+// A blink step waits this long past its time for a frame of the game to show it
+// (the game sends one about every 100 ms in play); only then is it drawn alone.
+const BLINK_GRACE_MS = 120;
 
 // The game's key codes of a key event; null for a key the browser keeps. The game
 // decides (console/browser_keys.cpp): the page passes on the key, its code and the
@@ -119,8 +122,10 @@ const Page = {
       wakeUp();
     };
     this.wakeUp = keys ? done : null;
-    // setTimeout takes at most 2^31 - 1 ms; a longer sleep wakes early and sleeps again.
-    if (ms >= 0) this.timer = setTimeout(done, Math.min(ms, 0x7fffffff));
+    // One timer a wait: setTimeout cuts a fraction off, and a timer that fired early
+    // would make the game sleep again, clamped to 4 ms. It takes at most 2^31 - 1 ms;
+    // a longer sleep wakes early and sleeps again.
+    if (ms >= 0) this.timer = setTimeout(done, Math.min(Math.ceil(ms), 0x7fffffff));
   },
 
   // The screen.
@@ -164,6 +169,10 @@ const Page = {
   draw() {
     const ctx = this.ctx;
     const b = this.cells;
+    // The blink's phase is the clock's: on in even steps of BLINK_MS.
+    const now = performance.now();
+    const step = Math.floor(now / BLINK_MS);
+    this.blinkOn = step % 2 === 0;
     const k = ROWS * COLS * 3;
     const crow = b[k] - 1, ccol = b[k + 1] - 1, cshown = b[k + 2] === 1;
     let blinking = cshown;
@@ -186,16 +195,15 @@ const Page = {
         this.drawCell(ctx, r, c, ch, b[i + 1] & 15, b[i + 2] & 7, cursor && this.blinkOn);
       }
     }
-    // A timer only while something blinks: a still screen costs nothing.
-    if (blinking && !this.blinkTimer) {
-      this.blinkTimer = setInterval(() => {
-        this.blinkOn = !this.blinkOn;
+    // A timer only while something blinks, for the next step that no frame of the
+    // game shows in time: a still screen costs nothing.
+    clearTimeout(this.blinkTimer);
+    this.blinkTimer = 0;
+    if (blinking) {
+      this.blinkTimer = setTimeout(() => {
+        this.blinkTimer = 0;
         this.schedule();
-      }, BLINK_MS);
-    } else if (!blinking && this.blinkTimer) {
-      clearInterval(this.blinkTimer);
-      this.blinkTimer = 0;
-      this.blinkOn = true;
+      }, Math.ceil((step + 1) * BLINK_MS - now) + BLINK_GRACE_MS);
     }
   },
   drawCell(ctx, r, c, ch, fg, bg, cursor) {
@@ -483,11 +491,22 @@ Page.maybeReady = function () {
   if (this.wanted) this.start();
 };
 
+// The delivered files, all in one request beside the game's own loading
+// (data/delivered.dat, made with the page): a line for each, its name and its length,
+// an empty line, then their bytes one after another.
 async function loadDelivered() {
-  const list = await (await fetch('data/list.txt')).text();
-  for (const name of list.split('\n').filter((n) => n)) {
-    const buf = new Uint8Array(await (await fetch('data/' + name)).arrayBuffer());
-    Page.delivered[name] = Array.from(buf, (b) => String.fromCharCode(b)).join('');
+  const b = new Uint8Array(await (await fetch('data/delivered.dat')).arrayBuffer());
+  const text = (from, to) => Array.from(b.subarray(from, to), (c) => String.fromCharCode(c)).join('');
+  let at = b.indexOf(10);
+  const files = [];
+  for (let from = 0; at > from; from = at + 1, at = b.indexOf(10, from)) {
+    const [name, len] = text(from, at).split(' ');
+    files.push([name, Number(len)]);
+  }
+  at++;
+  for (const [name, len] of files) {
+    Page.delivered[name] = text(at, at + len);
+    at += len;
   }
   Page.dataLoaded = true;
   Page.maybeReady();
