@@ -20,6 +20,10 @@ int web_file_store(const char* name, const uint8_t* bytes, int size);  // 0, or 
 void web_file_remove(const char* name);
 int web_file_names(char* buf, int max);  // stored names, one a line
 void web_finish(int status, const char* message);
+// The lock of a file among the page's tabs: 0 taken, 1 another tab holds it, 2 the
+// browser gives no locks. Yields to the browser for the answer.
+int web_lock(const char* name);
+void web_unlock(const char* name);
 }
 
 namespace tp {
@@ -214,5 +218,22 @@ std::vector<std::string> WebFiles::entries(const std::string& /*dir*/) {
 }
 
 unsigned WebFiles::new_file_mode() { return 0644; }
+
+int WebFiles::lock(const std::string& path, int& handle) {
+    const std::string name = name_of(path);
+    const int got = web_lock(name.c_str());
+    if (got == 1) return EWOULDBLOCK;
+    if (got != 0) return ENOLCK;
+    handle = next_++;
+    locks_[handle] = name;
+    return 0;
+}
+
+void WebFiles::unlock(int handle) {
+    auto it = locks_.find(handle);
+    if (it == locks_.end()) return;
+    web_unlock(it->second.c_str());
+    locks_.erase(it);
+}
 
 }  // namespace tp
