@@ -276,6 +276,16 @@ TEST(Selez, WaitsWhileAnotherGameHoldsTheTable) {
     EXPECT_FALSE(t.w.memory().locked(t.s.NOMSELEZ));
 }
 
+// Where the machine gives no lock, the record is written as a lone game writes it.
+TEST(Selez, WithoutALockTheRecordIsWrittenAsByALoneGame) {
+    RecordsWorld t(placeholders_from({{"A", "0100"}}));
+    t.w.memory().fail(t.s.NOMSELEZ, FileStep::lock, ENOLCK);
+    t.w.type("An").keys(key::enter).keys("x");
+    ASSERT_TRUE(t.run(530, 0));
+    EXPECT_EQ(t.file(), records(placeholders_from({{"A", "0100"}, {"An", "0530"}})));
+    EXPECT_FALSE(t.w.memory().locked(t.s.NOMSELEZ));
+}
+
 // A file error under the lock lets it go before the message waits for its key: the
 // other games are not held by a stopped one.
 TEST(Selez, FileErrorUnderTheLockLetsItGo) {

@@ -70,6 +70,7 @@ bool MemoryFiles::locked(const std::string& name) const {
 }
 
 int MemoryFiles::lock(const std::string& path, int& handle) {
+    if (const int error = failure(path, FileStep::lock)) return error;
     const std::string base = base_name(path);
     for (auto it = holders_.begin(); it != holders_.end(); ++it) {
         if (it->name != base) continue;

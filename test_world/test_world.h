@@ -32,8 +32,9 @@ struct BusyLoop : std::runtime_error {
     BusyLoop() : std::runtime_error("game polls without waiting") {}
 };
 
-// A step of reading or replacing a file, which a test can make fail.
-enum class FileStep { read, create, write, sync, close, rename };
+// A step of reading or replacing a file, which a test can make fail; `lock` fails as
+// where the machine gives no lock.
+enum class FileStep { read, create, write, sync, close, rename, lock };
 
 // The game folder's files in memory: paths to bytes, no links, no folders of their own.
 // A test scripts the failures of a full or failing disk step by step.

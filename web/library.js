@@ -48,6 +48,11 @@ mergeInto(LibraryManager.library, {
   // changes and writes a file another tab adds to as one step. Asked without waiting:
   // 0 taken, 1 another tab holds it, 2 no locks in this browser (or not on this address).
   $TabLocks: { held: {} },
+  // A game that aborts lets its locks go at once: the page stays open after it.
+  $TabLocks__postset:
+    "(function () { const was = Module['onAbort']; Module['onAbort'] = function (what) {" +
+    ' for (const k in TabLocks.held) TabLocks.held[k](); TabLocks.held = {};' +
+    ' if (was) was(what); }; })();',
   web_lock__deps: ['$TabLocks'],
   web_lock: function (name) {
     const key = 'tramaparole/' + UTF8ToString(name);
