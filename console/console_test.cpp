@@ -400,9 +400,6 @@ TEST(Files, WriteFailingAtAnyStepKeepsTheOldFile) {
     }
 }
 
-// On the disk the new file takes the old one's place in one step: a reader that has
-// the old file open still reads it whole, the name gives the new bytes, and no twin
-// is left.
 // Two games in one folder on the disk: while one holds the lock of a table, the other
 // is kept off, also once the holder has put a new table in the old one's place; the
 // lock leaves nothing in the folder.
@@ -424,6 +421,9 @@ TEST(Files, OnTheDiskALockKeepsAnotherGameOffAcrossTheRename) {
     EXPECT_EQ(entries(w.dir()), std::vector<std::string>{"tempo.max"});
 }
 
+// On the disk the new file takes the old one's place in one step: a reader that has
+// the old file open still reads it whole, the name gives the new bytes, and no twin
+// is left.
 TEST(Files, OnTheDiskTheNewFileTakesTheOldOnesPlaceInOneStep) {
     TestWorld w(on_disk);
     const std::string path = w.dir() + "/tempo.max";
