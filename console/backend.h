@@ -66,6 +66,19 @@ public:
     virtual std::vector<std::string> entries(const std::string& dir) = 0;
     // The permission bits a new file gets (what the umask leaves of read and write).
     virtual unsigned new_file_mode() = 0;
+    // The lock of the file `path` among the games that play in its folder (two
+    // terminals, two tabs), so that a file several games add to is read, changed and
+    // written as one step; `handle` is the lock held. Never waits: 0 when taken,
+    // EWOULDBLOCK while another game holds it (the console waits and asks again), any
+    // other errno where the machine gives no lock (the console goes on without one). A
+    // lock ends with the game that holds it, however the game ends. A world where one
+    // game alone keeps the folder has nobody to exclude: the default.
+    virtual int lock(const std::string& /*path*/, int& handle) {
+        handle = -1;
+        return 0;
+    }
+    // Lets the other games take it.
+    virtual void unlock(int /*handle*/) {}
 };
 
 // Tones join into a tune: a tone asked for no later than this after the last one's end

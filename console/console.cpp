@@ -17,6 +17,8 @@ namespace {
 
 // A game file is a few kilobytes: a larger one is refused, not read in part.
 constexpr size_t kMaxFileBytes = 1 << 20;
+// How often a game asks again for a lock that another game holds.
+constexpr Micros kLockRetry = 10_ms;
 
 uint64_t splitmix(uint64_t& x) {
     uint64_t z = (x += 0x9e3779b97f4a7c15ULL);
@@ -92,7 +94,7 @@ Console::Console(Backend& backend, std::string folder)
     randomize(0);
 }
 
-Console::~Console() = default;
+Console::~Console() { unlock_file(); }
 
 void Console::locate(int row, int col) { screen_.locate(row, col); }
 
@@ -348,6 +350,35 @@ void Console::close_file() {
     files.sync_folder(dir);
 }
 
+void Console::lock_file(const std::string& name) {
+    unlock_file();
+    if (bad_name(name)) file_error("Bad file name", name);
+    Files& files = backend_.files();
+    // The lock of the file that a write replaces: through a link, the link's target.
+    const std::string target = write_target(files, path(name));
+    if (target.empty()) file_error("Path/File access error", name);
+    int handle = -1;
+    int err = files.lock(target, handle);
+    if (err == EWOULDBLOCK) present();
+    // Another game's turn is one read and one write; the screen and the keys live on.
+    while (err == EWOULDBLOCK) {
+        const Micros until = backend_.now() + kLockRetry;
+        while (backend_.now() < until) wait_for_keys(until);
+        err = files.lock(target, handle);
+    }
+    // Where the machine has no lock to give, the game writes as a lone game would.
+    if (err == 0) {
+        locked_ = true;
+        lock_ = handle;
+    }
+}
+
+void Console::unlock_file() {
+    if (!locked_) return;
+    locked_ = false;
+    backend_.files().unlock(lock_);
+}
+
 void Console::discard_unfinished_writes(const std::vector<std::string>& names) {
     Files& files = backend_.files();
     // The files by folder: a write through a symbolic link leaves its twin beside the
@@ -376,6 +407,7 @@ void Console::file_error(const std::string& message, const std::string& name) {
 // Like a run-time error: the message at the cursor, a key, then the program ends.
 void Console::fatal(const std::string& message) {
     file_.reset();
+    unlock_file();
     if (screen_.col() != 1) screen_.newline();
     print_line(message);
     print_line("Hit any key to return to system");

@@ -93,6 +93,12 @@ public:
     void write_record(std::initializer_list<Item> items);
     void write_record(const std::vector<Item>& items);
     void close_file();  // an output file replaces the old one only here, atomically
+    // Keeps the other games of this folder (another terminal, another tab) off `name`
+    // until unlock_file(): a file that several games add to is read, changed and written
+    // under it as one step. While another game holds it, this one waits, keeping the keys
+    // typed meanwhile. A file error lets it go before its wait for a key.
+    void lock_file(const std::string& name);
+    void unlock_file();
     std::string path(const std::string& name) const;
     // Removes the temporary twins that a write cut short by a kill left beside
     // these files (the files themselves are always whole); nothing else.
@@ -122,6 +128,8 @@ private:
 
     struct OpenFile;
     std::unique_ptr<OpenFile> file_;
+    bool locked_ = false;  // lock_file() holds lock_
+    int lock_ = -1;
 };
 
 // Whether a folder entry is the temporary twin that a write of `name` makes beside it.

@@ -400,6 +400,27 @@ TEST(Files, WriteFailingAtAnyStepKeepsTheOldFile) {
     }
 }
 
+// Two games in one folder on the disk: while one holds the lock of a table, the other
+// is kept off, also once the holder has put a new table in the old one's place; the
+// lock leaves nothing in the folder.
+TEST(Files, OnTheDiskALockKeepsAnotherGameOffAcrossTheRename) {
+    TestWorld w(on_disk);
+    write_file(w.con, "tempo.max", "old");
+    FakeBackend other;
+    other.use_disk();
+    const std::string path = w.con.path("tempo.max");
+    int handle = -1;
+    w.con.lock_file("tempo.max");
+    EXPECT_EQ(other.files().lock(path, handle), EWOULDBLOCK);
+    write_file(w.con, "tempo.max", "new");
+    EXPECT_EQ(other.files().lock(path, handle), EWOULDBLOCK);
+    EXPECT_EQ(other.files().lock(w.con.path("tempo2.max"), handle), EWOULDBLOCK);
+    w.con.unlock_file();
+    ASSERT_EQ(other.files().lock(path, handle), 0);
+    other.files().unlock(handle);
+    EXPECT_EQ(entries(w.dir()), std::vector<std::string>{"tempo.max"});
+}
+
 // On the disk the new file takes the old one's place in one step: a reader that has
 // the old file open still reads it whole, the name gives the new bytes, and no twin
 // is left.

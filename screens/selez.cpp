@@ -178,28 +178,40 @@ std::string normalised(std::string t) {
     return t;
 }
 
+// Entries 1 to 10 from the records file, shown on their rows when `show`.
+void read_table(Console& con, const std::string& file, std::string NOME[], std::string SCORE[],
+                bool show) {
+    con.open_input(file);
+    for (int N = 1; N <= 10; ++N) {
+        NOME[N] = without_quotes(con.input_text());
+        SCORE[N] = without_quotes(con.input_text());
+        const std::string& t = SCORE[N];
+        if (show) show_entry(con, N, NOME[N], t, len(t) == 4 ? left(t, 2) : left(t, 1));
+    }
+    con.close_file();
+}
+
 }  // namespace
 
 void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
     std::string NOME[12];
     std::string SCORE[12];
     draw_screen(s, con, BLUC);
-
-    con.open_input(s.NOMSELEZ);
-    for (int N = 1; N <= 10; ++N) {
-        NOME[N] = without_quotes(con.input_text());
-        SCORE[N] = without_quotes(con.input_text());
-        const std::string& t = SCORE[N];
-        show_entry(con, N, NOME[N], t, len(t) == 4 ? left(t, 2) : left(t, 1));
-    }
-    con.close_file();
+    read_table(con, s.NOMSELEZ, NOME, SCORE, true);
 
     if (BLUC == 1) {
         con.wait_whole_key();
         return;
     }
 
-    NOME[11] = enter_name(con);
+    const std::string name = enter_name(con);
+    // The new time goes into the table as stored now, not as shown: another game in
+    // this folder may have stored its record meanwhile. Read, insert and write are one
+    // step under the lock. Its place follows the same rule, and ten faster or equal
+    // times stored meanwhile drop it, as ten stored before would have.
+    con.lock_file(s.NOMSELEZ);
+    read_table(con, s.NOMSELEZ, NOME, SCORE, false);
+    NOME[11] = name;
     SCORE[11] = num_text(TEM);
     // Ten bubble passes; equal times keep their order, so a new time goes below them.
     for (int pass = 0; pass < 10; ++pass) {
@@ -217,6 +229,7 @@ void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
         show_entry(con, N, NOME[N], SCORE[N], left(SCORE[N], 2));
     }
     con.close_file();
+    con.unlock_file();
     con.show_cursor(false);
     con.wait_whole_key();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
@@ -213,6 +214,101 @@ TEST(Selez, DeliveredRecordsFiles) {
             EXPECT_TRUE(ScreenHas(w.con.screen(), r, 52, "--,--"));
         }
     }
+}
+
+// Two games in one folder: this one's table was read when its game ended; another game
+// stores its record while this player types the name. The new time goes into the table
+// as stored when it is written, by the same rule: both records kept, a place below an
+// equal time, dropped behind ten faster ones.
+TEST(Selez, RecordStoredByAnotherGameMeanwhileIsKept) {
+    Entries ten_faster;
+    for (int i = 0; i < 10; ++i) ten_faster.emplace_back("F" + std::to_string(i), "0100");
+    const struct {
+        const char* what;
+        Entries stored;  // what the other game stores
+        Entries want;    // the table written after Enter
+    } cases[] = {
+        {"faster", placeholders_from({{"A", "0100"}, {"Bruno", "0400"}}),
+         placeholders_from({{"A", "0100"}, {"Bruno", "0400"}, {"Anna", "0530"}})},
+        {"slower", placeholders_from({{"A", "0100"}, {"Bruno", "0600"}}),
+         placeholders_from({{"A", "0100"}, {"Anna", "0530"}, {"Bruno", "0600"}})},
+        {"equal", placeholders_from({{"A", "0100"}, {"Bruno", "0530"}}),
+         placeholders_from({{"A", "0100"}, {"Bruno", "0530"}, {"Anna", "0530"}})},
+        {"ten faster", ten_faster, ten_faster},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordsWorld t(placeholders_from({{"A", "0100"}}));
+        // The other game writes while the name entry waits for the second letter.
+        bool written = false;
+        t.w.backend.on_present = [&](const Screen& scr, Micros /*at*/) {
+            if (!written && ScreenHas(scr, 20, 30, "A.", 15)) {
+                t.w.put_file(t.s.NOMSELEZ, records(c.stored));
+                written = true;
+            }
+        };
+        t.w.type("Anna").keys(key::enter).keys("x");
+        ASSERT_TRUE(t.run(530, 0));
+        ASSERT_TRUE(written);
+        EXPECT_EQ(t.file(), records(c.want));
+        // The screen shows the table as written.
+        for (int N = 1; N <= 10; ++N) {
+            const auto& [name, time] = c.want[static_cast<size_t>(N) - 1];
+            EXPECT_TRUE(ScreenHas(t.scr(), N + 4, 21 + (N == 10), name)) << N;
+        }
+        EXPECT_FALSE(t.w.memory().locked(t.s.NOMSELEZ));
+    }
+}
+
+// Another game holds the table's lock (it is writing its record): this one waits on
+// the clock, keeps the keys typed meanwhile, and reads the table once the other lets go.
+TEST(Selez, WaitsWhileAnotherGameHoldsTheTable) {
+    RecordsWorld t(placeholders_from({{"A", "0100"}}));
+    t.w.memory().hold_lock(t.s.NOMSELEZ, 6, [&] {
+        t.w.put_file(t.s.NOMSELEZ, records(placeholders_from({{"A", "0100"}, {"Bruno", "0400"}})));
+    });
+    t.w.type("Anna").keys(key::enter).keys("x", 5_ms);
+    const Micros enter = 250_ms;
+    ASSERT_TRUE(t.run(530, 0));  // the "x" typed during the wait closes the table
+    EXPECT_EQ(t.file(),
+              records(placeholders_from({{"A", "0100"}, {"Bruno", "0400"}, {"Anna", "0530"}})));
+    EXPECT_GE(t.w.backend.now() - enter, 50_ms);
+    EXPECT_FALSE(t.w.memory().locked(t.s.NOMSELEZ));
+}
+
+// Where the machine gives no lock, the record is written as a lone game writes it.
+TEST(Selez, WithoutALockTheRecordIsWrittenAsByALoneGame) {
+    RecordsWorld t(placeholders_from({{"A", "0100"}}));
+    t.w.memory().fail(t.s.NOMSELEZ, FileStep::lock, ENOLCK);
+    t.w.type("An").keys(key::enter).keys("x");
+    ASSERT_TRUE(t.run(530, 0));
+    EXPECT_EQ(t.file(), records(placeholders_from({{"A", "0100"}, {"An", "0530"}})));
+    EXPECT_FALSE(t.w.memory().locked(t.s.NOMSELEZ));
+}
+
+// A file error under the lock lets it go before the message waits for its key: the
+// other games are not held by a stopped one.
+TEST(Selez, FileErrorUnderTheLockLetsItGo) {
+    RecordsWorld t(placeholders_from({}));
+    t.w.memory().fail(t.s.NOMSELEZ, FileStep::rename, ENOSPC);
+    bool stop_seen = false;
+    bool locked_at_stop = true;
+    t.w.backend.on_present = [&](const Screen& scr, Micros /*at*/) {
+        if (!stop_seen && scr.dump().find("Hit any key") != std::string::npos) {
+            stop_seen = true;
+            locked_at_stop = t.w.memory().locked(t.s.NOMSELEZ);
+        }
+    };
+    t.w.type("Anna").keys(key::enter).keys("x");
+    int status = 0;
+    try {
+        t.run(530, 0);
+    } catch (const ProgramExit& e) {
+        status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(stop_seen);
+    EXPECT_FALSE(locked_at_stop);
 }
 
 TEST(Selez, ShortOrMissingRecordsFileStops) {

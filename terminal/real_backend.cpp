@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -361,6 +362,28 @@ std::vector<std::string> DiskFiles::entries(const std::string& dir) {
     ::closedir(d);
     return names;
 }
+
+// The lock is the folder's: a write puts a new file in the old one's place, and a lock
+// on the file it replaced would not keep off a game that opens the new one. The folder
+// stays in place, needs no lock file of its own, and any player who may read it may
+// lock it. Closing the folder lets go, as the end of the process does.
+int DiskFiles::lock(const std::string& path, int& handle) {
+    const size_t slash = path.rfind('/');
+    const std::string dir = slash == std::string::npos ? "."
+                            : slash == 0               ? "/"
+                                                       : path.substr(0, slash);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        return err;
+    }
+    handle = fd;
+    return 0;
+}
+
+void DiskFiles::unlock(int handle) { ::close(handle); }
 
 unsigned DiskFiles::new_file_mode() {
     mode_t mask = ::umask(022);

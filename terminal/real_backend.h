@@ -31,6 +31,8 @@ public:
     void sync_folder(const std::string& dir) override;
     std::vector<std::string> entries(const std::string& dir) override;
     unsigned new_file_mode() override;
+    int lock(const std::string& path, int& handle) override;
+    void unlock(int handle) override;
 };
 
 class RealBackend : public Backend {

@@ -66,4 +66,9 @@ void web_finish(int status, const char* message) {
     fake_page().status = status;
     fake_page().message = message;
 }
+int web_lock(const char* name) {
+    if (fake_page().no_locks) return 2;
+    return fake_page().locked.insert(name).second ? 0 : 1;
+}
+void web_unlock(const char* name) { fake_page().locked.erase(name); }
 }

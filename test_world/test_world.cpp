@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "state/game_files.h"
 #include "state/search_types.h"
@@ -58,6 +59,36 @@ const std::string* MemoryFiles::find(const std::string& path) const {
     auto it = files_.find(path);
     return it == files_.end() ? nullptr : &it->second.first;
 }
+
+void MemoryFiles::hold_lock(const std::string& name, int tries,
+                            std::function<void()> before_release) {
+    holders_.push_back({name, tries, std::move(before_release)});
+}
+
+bool MemoryFiles::locked(const std::string& name) const {
+    return std::any_of(locks_.begin(), locks_.end(),
+                       [&](const auto& l) { return base_name(l.second) == name; });
+}
+
+int MemoryFiles::lock(const std::string& path, int& handle) {
+    if (const int error = failure(path, FileStep::lock)) return error;
+    const std::string base = base_name(path);
+    for (auto it = holders_.begin(); it != holders_.end(); ++it) {
+        if (it->name != base) continue;
+        if (--it->tries <= 0) {
+            std::function<void()> last = std::move(it->before_release);
+            holders_.erase(it);
+            if (last) last();
+        }
+        return EWOULDBLOCK;
+    }
+    if (locked(base)) return EWOULDBLOCK;
+    handle = next_handle_++;
+    locks_[handle] = path;
+    return 0;
+}
+
+void MemoryFiles::unlock(int handle) { locks_.erase(handle); }
 
 const std::string* MemoryFiles::opened(int handle) const {
     auto it = open_.find(handle);

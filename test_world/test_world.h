@@ -32,8 +32,9 @@ struct BusyLoop : std::runtime_error {
     BusyLoop() : std::runtime_error("game polls without waiting") {}
 };
 
-// A step of reading or replacing a file, which a test can make fail.
-enum class FileStep { read, create, write, sync, close, rename };
+// A step of reading or replacing a file, which a test can make fail; `lock` fails as
+// where the machine gives no lock.
+enum class FileStep { read, create, write, sync, close, rename, lock };
 
 // The game folder's files in memory: paths to bytes, no links, no folders of their own.
 // A test scripts the failures of a full or failing disk step by step.
@@ -45,6 +46,11 @@ public:
 
     void put(const std::string& path, const std::string& bytes);
     const std::string* find(const std::string& path) const;  // nullptr when missing
+    // Another game in the folder holds the lock of the file `name` for this game's next
+    // `tries` tries; `before_release` is what it does with the lock (writes its table).
+    void hold_lock(const std::string& name, int tries, std::function<void()> before_release = {});
+    // Whether this game holds the lock of the file `name`.
+    bool locked(const std::string& name) const;
 
     int info(const std::string& path, Info& info) override;
     int read_link(const std::string& path, std::string& link) override;
@@ -58,6 +64,8 @@ public:
     void sync_folder(const std::string& /*dir*/) override {}
     std::vector<std::string> entries(const std::string& dir) override;
     unsigned new_file_mode() override { return 0644; }
+    int lock(const std::string& path, int& handle) override;
+    void unlock(int handle) override;
 
 private:
     // The error scripted for this step on this path, taken; 0 when none.
@@ -73,6 +81,13 @@ private:
     std::vector<Failure> failures_;
     std::map<std::string, std::pair<std::string, unsigned>> files_;  // bytes and mode
     std::map<int, std::string> open_;                                // handle: path
+    std::map<int, std::string> locks_;                               // handle: path
+    struct OtherGame {
+        std::string name;
+        int tries;
+        std::function<void()> before_release;
+    };
+    std::vector<OtherGame> holders_;
     int next_handle_ = 3;
     long made_ = 0;  // names made by create
 };

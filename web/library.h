@@ -19,4 +19,8 @@ int web_file_store(const char* name, const uint8_t* bytes, int size);  // 0, or 
 void web_file_remove(const char* name);
 int web_file_names(char* buf, int max);  // stored names, one a line
 void web_finish(int status, const char* message);
+// The lock of a file among the page's tabs: 0 taken, 1 another tab holds it, 2 the
+// browser gives no locks. Yields to the browser for the answer.
+int web_lock(const char* name);
+void web_unlock(const char* name);
 }

@@ -44,6 +44,45 @@ mergeInto(LibraryManager.library, {
     for (let i = 0; i < n; i++) HEAPU8[buf + i] = s.charCodeAt(i) & 255;
     return n;
   },
+  // One lock per file among the tabs of this page (the Web Locks API), so a tab reads,
+  // changes and writes a file another tab adds to as one step. Asked without waiting:
+  // 0 taken, 1 another tab holds it, 2 no locks in this browser (or not on this address).
+  $TabLocks: { held: {} },
+  // A game that aborts lets its locks go at once: the page stays open after it.
+  $TabLocks__postset:
+    "(function () { const was = Module['onAbort']; Module['onAbort'] = function (what) {" +
+    ' for (const k in TabLocks.held) TabLocks.held[k](); TabLocks.held = {};' +
+    ' if (was) was(what); }; })();',
+  web_lock__deps: ['$TabLocks'],
+  web_lock: function (name) {
+    const key = 'tramaparole/' + UTF8ToString(name);
+    if (!navigator.locks) return 2;
+    return Asyncify.handleSleep(function (wakeUp) {
+      let answered = false;
+      const answer = (v) => {
+        if (!answered) wakeUp(v);
+        answered = true;
+      };
+      navigator.locks.request(key, { ifAvailable: true }, function (lock) {
+        if (!lock) return answer(1);
+        return new Promise(function (release) {
+          TabLocks.held[key] = release;
+          answer(0);
+        });
+      }).catch(function () {
+        answer(2);
+      });
+    });
+  },
+  web_unlock__deps: ['$TabLocks'],
+  web_unlock: function (name) {
+    const key = 'tramaparole/' + UTF8ToString(name);
+    const release = TabLocks.held[key];
+    delete TabLocks.held[key];
+    // A moment more: the other tabs' copies of the storage hear of this tab's write
+    // after it returned, and must before they may take the lock.
+    if (release) setTimeout(release, 50);
+  },
   web_finish: function (status, message) {
     let m = '';
     for (let p = message; HEAPU8[p] !== 0; p++) m += String.fromCharCode(HEAPU8[p]);

@@ -199,4 +199,21 @@ std::vector<std::string> WebFiles::entries(const std::string& /*dir*/) {
 
 unsigned WebFiles::new_file_mode() { return 0644; }
 
+int WebFiles::lock(const std::string& path, int& handle) {
+    const std::string name = name_of(path);
+    const int got = web_lock(name.c_str());
+    if (got == 1) return EWOULDBLOCK;
+    if (got != 0) return ENOLCK;
+    handle = next_++;
+    locks_[handle] = name;
+    return 0;
+}
+
+void WebFiles::unlock(int handle) {
+    auto it = locks_.find(handle);
+    if (it == locks_.end()) return;
+    web_unlock(it->second.c_str());
+    locks_.erase(it);
+}
+
 }  // namespace tp

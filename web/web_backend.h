@@ -32,8 +32,12 @@ public:
     void sync_folder(const std::string& dir) override;
     std::vector<std::string> entries(const std::string& dir) override;
     unsigned new_file_mode() override;
+    // Among the tabs of this page, through the browser's lock manager.
+    int lock(const std::string& path, int& handle) override;
+    void unlock(int handle) override;
 
 private:
+    std::map<int, std::string> locks_;  // names locked, by handle
     struct Twin {
         std::string path;
         std::string bytes;

@@ -1,0 +1,97 @@
+#!/usr/bin/env python3
+"""Two games of the real binary in one game folder, each in a terminal (tmux) of its
+own, as two players on one machine play them: both records reach the top ten.
+
+Usage: two_games_test.py BINARY SOURCE_DIR [SCENARIO...]
+Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could run.
+"""
+
+import os
+import shutil
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import e2e  # noqa: E402  the tmux games, their screens, the saved game of one word left
+
+
+def to_name_entry(games):
+    """The saved game of one word left resumed and finished in each game, side by side,
+    up to the top ten's name entry."""
+    games[0].put_file("salva.dt", e2e.saved_game_one_word_left())
+    games[0].put_file("contr.dt", b"1\r\n")
+    for g in games:
+        g.start()
+    for g in games:
+        e2e.to_title(g)
+        g.keys("p")
+    for g in games:
+        g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
+        g.keys("Space")
+    for g in games:
+        g.wait_for("the play loop", lambda s: s.has(5, 63, " " * 13) and
+                   g.info("#{cursor_flag}") == "1", timeout=10)
+        e2e.select_last_word(g)
+    for g in games:
+        g.wait_for("the play-again question",
+                   lambda s: s.has(7, 42, "******* Giochi Ancora? (S/N) *******"), timeout=15)
+        g.keys("n")
+    for g in games:
+        g.wait_for("the name entry", lambda s: s.has(18, 30, "Inserisci il tuo nome:"))
+
+
+def scenario_two_terminals_one_folder(suite):
+    """Both games reach the name entry with the table as it was; a name typed in one,
+    then in the other: the second table holds both records, on its screen and in
+    tempo.max."""
+    a = suite.game("two-a")
+    b = suite.game("two-b")
+    b.folder = a.folder
+    to_name_entry([a, b])
+    before = sorted(os.listdir(a.folder))
+    a.keys("A", "n", "n", "a", "Enter")
+    a.wait_for("the first table", lambda s: s.has(5, 17, " 1\u00b0 Anna"))
+    a.keys("x")
+    e2e.expect(a.wait_exit(timeout=15) == 0, "the first game's exit status")
+    b.keys("B", "r", "u", "n", "o", "Enter")
+    s = b.wait_for("the second table", lambda s: any(s.has(r, 21, "Bruno") for r in (5, 6)))
+    names = sorted(s.text(r, 21, 5) for r in (5, 6))
+    e2e.expect(names == ["Anna.", "Bruno"], "both names on the screen: %r" % names, s)
+    rec = b.file("tempo.max").split(b"\r\n")
+    e2e.expect(len(rec) == 11 and rec[10] == b"", "ten records: %r" % rec)
+    e2e.expect(sorted(r.split(b",")[0] for r in rec[:2]) == [b'"Anna"', b'"Bruno"'],
+               "both records stored: %r" % rec[:3])
+    e2e.expect(all(r.startswith(b'"--------------"') for r in rec[2:10]),
+               "the rest placeholders: %r" % rec)
+    b.keys("x")
+    e2e.expect(b.wait_exit(timeout=15) == 0, "the second game's exit status")
+    # The lock leaves nothing in the folder.
+    after = sorted(os.listdir(a.folder))
+    e2e.expect(after == before, "the folder's files: %r, not %r" % (after, before))
+
+
+SCENARIOS = [scenario_two_terminals_one_folder]
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    if shutil.which("tmux") is None:
+        print("SKIPPED: tmux is not installed; the end-to-end tests did not run")
+        return e2e.SKIP
+    suite = e2e.Suite(argv[1], argv[2])
+    if not os.access(suite.binary, os.X_OK):
+        print("no game binary at %s" % suite.binary)
+        return 1
+    began = time.monotonic()
+    passed, failed = e2e.run_scenarios(suite, SCENARIOS, set(argv[3:]))
+    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
+    if failed:
+        return 1
+    return e2e.SKIP if passed == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

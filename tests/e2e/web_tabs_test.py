@@ -1,0 +1,141 @@
+#!/usr/bin/env python3
+"""Two tabs of the web edition on one address, in one headless Chromium: they share
+the browser's storage, as two terminals share a game folder. Both games reach the top
+ten's name entry; a name typed in one tab, then in the other: both records stay.
+
+Usage: web_tabs_test.py WEB_DIR SOURCE_DIR [SCENARIO...]
+Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could run.
+"""
+
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import e2e  # noqa: E402  the saved game of one word left
+import web_test as web  # noqa: E402  the browser, the page, its screens
+from web_test import expect, has  # noqa: E402
+
+
+def records(p):
+    """tempo.max as stored, one entry a line."""
+    return p.files().get("tempo.max", "").split("\r\n")
+
+
+def scenario_two_tabs(suite):
+    """Each tab resumes the saved game of one word left and finishes it. The name typed
+    in the first tab while the second holds the table's lock (and stores a record
+    there): the first waits, then inserts into that table. The name typed in the
+    second, where the browser has no locks to give: the stored table holds all three
+    records, and its screen shows them."""
+    p = suite.page("tabs")
+    p.load()
+    p.put_file("salva.dt", e2e.saved_game_one_word_left())
+    p.put_file("contr.dt", b"1\r\n")
+    tabs = [p.d.current_window_handle]
+    p.d.switch_to.new_window("tab")
+    p.load()
+    tabs.append(p.d.current_window_handle)
+    # Side by side, as far as each tab can go on its own while the other has the keys.
+    for tab in tabs:
+        p.d.switch_to.window(tab)
+        web.start_game(p)
+        p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
+        p.keys("x")
+        p.wait_screen("the title", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
+        p.keys("p")
+        p.wait_screen("the settings screen", lambda v: has(v, 17, 29, "<SPAZIO>"))
+        p.keys(" ")
+    for tab in tabs:
+        p.d.switch_to.window(tab)
+        p.wait_screen("the play loop", lambda v: has(v, 2, 50, "T R A M A P A R O L E") and
+                      has(v, 5, 63, " " * 13) and
+                      v["cursor"]["visible"], timeout=15)
+        # The last word left, on the first grid row from the cursor's right: one Enter
+        # a letter (each moves on), then Space.
+        p.keys(web.Keys.ARROW_RIGHT)
+        p.wait_screen("the cursor on the word", lambda v: v["cursor"]["col"] == 5)
+        p.keys(*[web.Keys.ENTER] * len(e2e.WORDS[17]))
+        p.wait_screen("the letters selected", lambda v: v["cursor"]["col"] == 29)
+        p.keys(" ")
+    for tab in tabs:
+        p.d.switch_to.window(tab)
+        p.wait_screen("the play-again question", lambda v: has(
+            v, 7, 42, "******* Giochi Ancora? (S/N) *******"), timeout=20)
+        p.keys("n")
+        p.wait_screen("the name entry", lambda v: has(v, 18, 30, "Inserisci il tuo nome:"))
+    # The second tab takes the table's lock, as a tab does while it writes its record.
+    p.d.switch_to.window(tabs[1])
+    p.js("navigator.locks.request('tramaparole/tempo.max', () => new Promise((r) => {"
+         " window.letGo = r; }));")
+    p.wait_for("the lock held", lambda: p.js("return !!window.letGo"))
+    # The first tab's name: it waits for the lock, its record not yet written.
+    p.d.switch_to.window(tabs[0])
+    p.keys(*"Anna", web.Keys.ENTER)
+    p.wait_screen("the field emptied", lambda v: has(v, 20, 30, "." * 22))
+    time.sleep(0.5)
+    v = p.view()
+    expect(not any("Anna" in t for t in v["text"][4:14]), "written under a held lock", v)
+    expect("Anna" not in p.files().get("tempo.max", ""), "stored under a held lock: %r"
+           % records(p))
+    # The holder stores its record and lets go: the first tab's goes into that table.
+    p.d.switch_to.window(tabs[1])
+    carla = ['"Carla","0001"'] + ['"--------------","9999"'] * 9
+    p.put_file("tempo.max", ("\r\n".join(carla) + "\r\n").encode())
+    p.js("window.letGo();")
+    p.d.switch_to.window(tabs[0])
+    p.wait_screen("the first table", lambda v: has(v, 6, 21, "Anna"))
+    # The second tab's name, in a browser without the Web Locks API: written at once,
+    # into the table as stored.
+    p.d.switch_to.window(tabs[1])
+    p.js("Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined });")
+    expect(p.js("return navigator.locks === undefined"), "the Web Locks API taken away")
+    p.keys(*"Bruno", web.Keys.ENTER)
+    v = p.wait_screen("the second table", lambda v: any(has(v, r, 21, "Bruno") for r in (6, 7)))
+    shown = sorted(v["text"][r - 1][20:25] for r in (5, 6, 7))
+    expect(shown == ["Anna.", "Bruno", "Carla"], "three names in the second table: %r" % shown,
+           v)
+    stored = records(p)
+    expect(len(stored) == 11 and stored[10] == "", "ten records: %r" % stored)
+    expect(stored[0] == '"Carla","0001"' and
+           sorted(r.split(",")[0] for r in stored[1:3]) == ['"Anna"', '"Bruno"'],
+           "the three records stored: %r" % stored[:4])
+    expect(all(r.startswith('"--------------"') for r in stored[3:10]),
+           "the rest placeholders: %r" % stored)
+    severe = [e["message"] for e in p.d.get_log("browser") if e["level"] == "SEVERE"]
+    expect(severe == [], "errors in the page: %r" % severe)
+
+
+SCENARIOS = [scenario_two_tabs]
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    if web.webdriver is None:
+        print("SKIPPED: python3-selenium is not installed")
+        return web.SKIP
+    suite = web.Suite(argv[1], argv[2], None)
+    if not os.path.exists(os.path.join(suite.web, "game.wasm")):
+        print("SKIPPED: the web edition is not built (make web)")
+        return web.SKIP
+    if not suite.chromium or not suite.chromedriver:
+        print("SKIPPED: chromium and chromium-driver are not installed")
+        return web.SKIP
+    suite.start_server()
+    began = time.monotonic()
+    try:
+        passed, failed = e2e.run_scenarios(suite, SCENARIOS, set(argv[3:]),
+                                           (web.Failure, web.WebDriverException), web.close_pages)
+    finally:
+        suite.stop_server()
+    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
+    if failed:
+        return 1
+    return web.SKIP if passed == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
