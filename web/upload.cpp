@@ -91,7 +91,9 @@ private:
 }  // namespace
 
 bool uploadable(const std::string& name) {
-    return name == "salva.dt" || name == "contr.dt" || name == "tempo.max" || name == "tempo2.max";
+    return name == "salva.dt" || name == "contr.dt" || name == "tempo.max" ||
+           name == "tempo2.max" || name == "colori.col" || name == "impo.dxl" ||
+           name == "ricer.tip";
 }
 
 std::string check_upload(const std::string& name, const std::string& bytes) {
@@ -104,6 +106,18 @@ std::string check_upload(const std::string& name, const std::string& bytes) {
             LEGREGFILE(*s, con, 1, name);
         } else if (name == "contr.dt") {
             CONTROF(*s, con, 1);
+        } else if (name == "colori.col" || name == "impo.dxl" || name == "ricer.tip") {
+            // Read as the settings and search-type screens read them.
+            con.open_input(name);
+            const int items = name == "colori.col" ? 5 : 1;
+            for (int i = 0; i < items; ++i) {
+                if (name == "ricer.tip") {
+                    con.input_text();
+                } else {
+                    con.input_int();
+                }
+            }
+            con.close_file();
         } else {
             s->TIPO2 = name == "tempo.max" ? 1 : 6;
             s->NOMSELEZ = name;

@@ -1,0 +1,304 @@
+#!/usr/bin/env python3
+"""The page around the game in headless Chromium: the file bar, the keys' focus, a
+full storage, a damaged file, a new version, a phone and a screen reader.
+
+The browser, the server and the game's helpers are web_test.py's.
+
+Usage: web_page_test.py WEB_DIR SOURCE_DIR [SCENARIO...]
+Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could run.
+"""
+
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import e2e  # noqa: E402
+import web_test as w  # noqa: E402
+from web_test import Failure, expect, has  # noqa: E402
+
+if w.webdriver is not None:
+    from selenium.common.exceptions import WebDriverException
+    from selenium.webdriver.common.action_chains import ActionChains
+    from selenium.webdriver.common.actions import interaction
+    from selenium.webdriver.common.actions.action_builder import ActionBuilder
+    from selenium.webdriver.common.actions.pointer_input import PointerInput
+    from selenium.webdriver.common.by import By
+    from selenium.webdriver.common.keys import Keys
+
+
+def bar_text(p, id_):
+    return p.js("return document.getElementById(arguments[0]).textContent", id_)
+
+
+def download(p, folder, name):
+    """Clicks the file bar's link of name; the bytes the browser saved."""
+    for f in os.listdir(folder):
+        os.remove(os.path.join(folder, f))
+    link = p.wait_for("the link of " + name, lambda: next(
+        (a for a in p.d.find_elements(By.CSS_SELECTOR, "#downloads a") if a.text == name), None))
+    ActionChains(p.d).click(link).perform()
+    path = os.path.join(folder, name)
+    p.wait_for("the download of " + name, lambda: os.path.exists(path) and not any(
+        f.endswith(".crdownload") for f in os.listdir(folder)))
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def scenario_file_bar(suite):
+    """The links give the files as stored at the click: a save made in play, then the
+    same file written by another tab. Tab to the file bar and a click on the game gives
+    the game the keys again; so does a click after an upload. The test view's status is
+    null while the game runs. Uploads: a settings file the game keeps is taken, a name
+    the game does not keep and an upload into a full storage are refused, in Italian."""
+    p = suite.page("bar")
+    folder = tempfile.mkdtemp(prefix="tp-web-down-")
+    up = tempfile.mkdtemp(prefix="tp-web-up-")
+    try:
+        p.load()
+        p.d.execute_cdp_cmd("Page.setDownloadBehavior", {"behavior": "allow",
+                                                         "downloadPath": folder})
+        w.start_game(p)
+        expect(p.js("return window.tramaparole.status") is None, "no status while the game runs")
+        w.to_search_type(p)
+        w.to_play(p)
+        p.keys("s")
+        p.wait_for("the saved game stored", lambda: p.files().get("contr.dt") == "1\r\n")
+        expect(download(p, folder, "salva.dt") == p.files()["salva.dt"].encode("latin-1"),
+               "the download is the saved game as stored")
+        # Another tab writes the file: the link gives its bytes.
+        first = p.d.current_window_handle
+        p.d.switch_to.new_window("tab")
+        p.d.get(suite.url)
+        p.put_file("salva.dt", b"written by the other tab\r\n")
+        p.d.close()
+        p.d.switch_to.window(first)
+        expect(download(p, folder, "salva.dt") == b"written by the other tab\r\n",
+               "the download is what the other tab stored")
+
+        # Focus: Tab to the bar, a click on the game, and the game takes the keys.
+        p.wait_screen("the message gone", lambda v: "Partita Salvata!" not in "".join(v["text"]),
+                      timeout=10)
+        for _ in range(6):
+            p.keys(Keys.TAB)
+            if p.js("return !!document.activeElement.closest('#bar')"):
+                break
+        expect(p.js("return !!document.activeElement.closest('#bar')"), "Tab reaches the bar")
+        canvas = p.d.find_element(By.ID, "console")
+
+        def pause_by_click_and_key():
+            x, y = p.cell_offset(12, 60)
+            ActionChains(p.d).move_to_element_with_offset(canvas, x, y).click().perform()
+            p.keys("p")
+            p.wait_screen("the pause", lambda v: has(v, 5, 63, "  P A U S A  "))
+            p.keys("p")
+            p.wait_screen("the pause over", lambda v: not has(v, 5, 63, "  P A U S A  "))
+
+        pause_by_click_and_key()
+        # An upload: a settings file of the game, then a click on the game.
+        good = os.path.join(up, "colori.col")
+        with open(good, "wb") as f:
+            f.write(b"1,10,3,2,12\r\n")
+        p.d.find_element(By.ID, "upload").send_keys(good)
+        p.wait_for("the upload", lambda: bar_text(p, "uploaded") == "colori.col caricato")
+        expect(p.files().get("colori.col") == "1,10,3,2,12\r\n", "the settings file stored")
+        pause_by_click_and_key()
+        # Refused, in Italian: a name the game does not keep, a full storage.
+        other = os.path.join(up, "note.txt")
+        with open(other, "wb") as f:
+            f.write(b"x\r\n")
+        p.d.find_element(By.ID, "upload").send_keys(other)
+        p.wait_for("the refusal", lambda: bar_text(p, "uploaded")
+                   == "note.txt non caricato: non è un file del gioco")
+        p.js("const set = Storage.prototype.setItem; Storage.prototype.setItem = function (k, v) {"
+             " if (k.endsWith('/impo.dxl')) throw new DOMException('full', 'QuotaExceededError');"
+             " return set.call(this, k, v); };")
+        before = p.files().get("impo.dxl")
+        full = os.path.join(up, "impo.dxl")
+        with open(full, "wb") as f:
+            f.write(b"2\r\n")
+        p.d.find_element(By.ID, "upload").send_keys(full)
+        p.wait_for("the full storage said", lambda: bar_text(p, "uploaded")
+                   == "impo.dxl non caricato: lo spazio del browser è pieno")
+        expect(p.files().get("impo.dxl") == before, "the stored file kept: %r"
+               % p.files().get("impo.dxl"))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+        shutil.rmtree(up, ignore_errors=True)
+
+
+def scenario_damaged_file(suite):
+    """A damaged settings file stops the game with its file error (status 1); the page
+    offers, in Italian, the delivered copy back (after a confirmation; No keeps it) and
+    the saved game away; the copy back, and the next game plays."""
+    p = suite.page("damaged")
+    p.load()
+    p.put_file("colori.col", b"1,7\r\n")
+    p.put_file("salva.dt", b"old\r\n")
+    w.start_game(p)
+    p.wait_screen("the file error", lambda v: any("colori.col" in t for t in v["text"]))
+    p.keys("x")
+    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    expect(p.js("return window.tramaparole.status") == 1, "the file error's status")
+    msg = bar_text(p, "message")
+    expect("colori.col" in msg, "the game's message names the file: %r" % msg)
+    labels = p.js("return Array.from(document.querySelectorAll('#repair button'))"
+                  ".map((b) => b.textContent)")
+    for want in ("Ripristina la copia originale di colori.col",
+                 "Elimina la partita salvata (salva.dt)"):
+        expect(want in labels, "the offer %r in %r" % (want, labels))
+
+    def choose(label, answer):
+        b = next(e for e in p.d.find_elements(By.CSS_SELECTOR, "#repair button")
+                 if e.text == label)
+        b.click()
+        next(e for e in p.d.find_elements(By.CSS_SELECTOR, "#repair button")
+             if e.text == answer).click()
+
+    choose("Ripristina la copia originale di colori.col", "No")
+    expect(p.files().get("colori.col") == "1,7\r\n", "No keeps the file")
+    choose("Ripristina la copia originale di colori.col", "Sì")
+    expect("colori.col ripristinato" in bar_text(p, "repair"), "the copy back said")
+    with open(os.path.join(suite.source, "data", "colori.col"), "rb") as f:
+        expect(p.files().get("colori.col", "").encode("latin-1") == f.read(),
+               "the delivered copy stored")
+    choose("Elimina la partita salvata (salva.dt)", "Sì")
+    expect("salva.dt" not in p.files() and p.files().get("contr.dt") == "0\r\n",
+           "the saved game gone, its flag down: %r" % p.files())
+    p.d.find_element(By.ID, "again").click()
+    p.wait_for("the page ready", lambda: p.js(
+        "return document.body.classList.contains('ready')"), timeout=20)
+    w.start_game(p)
+    w.to_search_type(p)
+    w.to_play(p)
+
+
+def site(suite, page, out):
+    """The site made from the page's files in page, as the build makes it."""
+    subprocess.run(["cmake", "-DPAGE=" + page, "-DDATA=" + os.path.join(suite.source, "data"),
+                    "-DOUT=" + out, "-DICONS=" + os.path.join(suite.source, "docs"),
+                    "-P", os.path.join(suite.source, "web", "site.cmake")],
+                   check=True, stdout=subprocess.DEVNULL)
+    old = time.time() - 3 * 365 * 86400  # served with old modification times
+    for d, _, files in os.walk(out):
+        for f in files:
+            os.utime(os.path.join(d, f), (old, old))
+
+
+def scenario_new_version(suite):
+    """Python's plain http.server, old modification times, no cache headers: a rebuilt
+    page reaches a player. In play the page is not reloaded: it says, outside the
+    screen, that a new version is ready; the next start has it, with the old cache
+    gone."""
+    if not shutil.which("cmake"):
+        print("  (no cmake to rebuild the site)")
+        return
+    root = tempfile.mkdtemp(prefix="tp-web-update-")
+    server = None
+    try:
+        served, page = os.path.join(root, "site"), os.path.join(root, "page")
+        shutil.copytree(suite.web, served)
+        shutil.copytree(os.path.join(suite.source, "web", "page"), page)
+        site(suite, page, served)
+        server = subprocess.Popen([sys.executable, "-m", "http.server", "0", "--bind",
+                                   "127.0.0.1", "--directory", served],
+                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        line = server.stdout.readline()
+        port = int(line.split("port ")[1].split()[0])
+        url = "http://127.0.0.1:%d/" % port
+        p = suite.page("update")
+        p.d.get(url)
+        p.wait_for("the page ready", lambda: p.js(
+            "return document.body.classList.contains('ready')"), timeout=20)
+        p.wait_for("the worker in charge", lambda: p.js(
+            "return !!navigator.serviceWorker.controller"), timeout=10)
+        p.d.refresh()  # the files once through the HTTP cache, as a visit leaves them
+        p.wait_for("the page ready again", lambda: p.js(
+            "return document.body.classList.contains('ready')"), timeout=20)
+        w.start_game(p)
+        w.to_search_type(p)
+        p.js("window.stillHere = true")
+        # The rebuild: one page file changes.
+        with open(os.path.join(page, "page.css"), "a") as f:
+            f.write("#bar { letter-spacing: 1px; }\n")
+        site(suite, page, served)
+        p.d.execute_async_script(
+            "const done = arguments[0]; navigator.serviceWorker.getRegistration()"
+            ".then((r) => r.update()).then(() => done(), (e) => done(String(e)));")
+        p.wait_for("the notice", lambda: p.js(
+            "return getComputedStyle(document.getElementById('notice')).display") != "none",
+            timeout=15)
+        notice = bar_text(p, "notice")
+        expect(notice == "È pronta una nuova versione del gioco: arriverà alla prossima partita.",
+               "the notice: %r" % notice)
+        time.sleep(0.5)
+        expect(p.js("return window.stillHere === true"), "the page in play was not reloaded")
+        expect(has(p.view(), 2, 32, "- Scelta Ricerca -"), "the game goes on", p.view())
+        # The game ends; "Gioca ancora" takes the new version.
+        p.keys(Keys.ESCAPE)
+        p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')")
+                   or has(p.view(), 9, 8, "Esci al DOS (S/N)?"))
+        if not p.js("return document.body.classList.contains('ended')"):
+            p.keys("s")
+            p.wait_for("the end", lambda: p.js(
+                "return document.body.classList.contains('ended')"))
+        p.d.find_element(By.ID, "again").click()
+        p.wait_for("the new version", lambda: p.js(
+            "return document.body.classList.contains('ready') && window.stillHere === undefined"
+            " && getComputedStyle(document.getElementById('bar')).letterSpacing === '1px'"),
+            timeout=20)
+        keys = p.d.execute_async_script(
+            "const done = arguments[0]; caches.keys().then(done);")
+        expect(len([k for k in keys if k.startswith("tramaparole-")]) == 1,
+               "one cache left: %r" % keys)
+        with open(os.path.join(served, "sw.js")) as f:
+            name = f.read().split("const CACHE = '")[1].split("'")[0]
+        expect(keys == [name], "the new version's cache: %r, not %r" % (keys, name))
+        w.start_game(p)
+        p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
+    finally:
+        if server:
+            server.terminate()
+            server.wait()
+        shutil.rmtree(root, ignore_errors=True)
+
+
+SCENARIOS = [scenario_file_bar, scenario_damaged_file, scenario_new_version]
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    web, source = argv[1], argv[2]
+    wanted = set(argv[3:])
+    if w.webdriver is None:
+        print("SKIPPED: python3-selenium is not installed")
+        return w.SKIP
+    suite = w.Suite(web, source, None)
+    if not os.path.exists(os.path.join(suite.web, "game.wasm")):
+        print("SKIPPED: the web edition is not built (make web)")
+        return w.SKIP
+    if not suite.chromium or not suite.chromedriver:
+        print("SKIPPED: chromium and chromium-driver are not installed")
+        return w.SKIP
+    suite.start_server()
+    began = time.monotonic()
+    try:
+        passed, failed = e2e.run_scenarios(suite, SCENARIOS, wanted, (Failure, WebDriverException),
+                                           w.close_pages)
+    finally:
+        suite.stop_server()
+    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
+    if failed:
+        return 1
+    return w.SKIP if passed == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
