@@ -231,8 +231,8 @@ def scenario_new_version(suite):
             "const done = arguments[0]; navigator.serviceWorker.getRegistration()"
             ".then((r) => r.update()).then(() => done(), (e) => done(String(e)));")
         p.wait_for("the notice", lambda: p.js(
-            "return getComputedStyle(document.getElementById('notice')).display") != "none",
-            timeout=15)
+            "const n = document.getElementById('notice');"
+            "return n && getComputedStyle(n).display !== 'none'"), timeout=15)
         notice = bar_text(p, "notice")
         expect(notice == "È pronta una nuova versione del gioco: arriverà alla prossima partita.",
                "the notice: %r" % notice)
@@ -268,7 +268,157 @@ def scenario_new_version(suite):
         shutil.rmtree(root, ignore_errors=True)
 
 
-SCENARIOS = [scenario_file_bar, scenario_damaged_file, scenario_new_version]
+class Finger:
+    """Touches at exact points of the viewport (CSS pixels, fractions kept)."""
+
+    def __init__(self, p):
+        self.p = p
+        self.fresh()
+
+    def fresh(self):
+        self.ab = ActionBuilder(self.p.d, mouse=PointerInput(interaction.POINTER_TOUCH, "finger"))
+        self.f = self.ab.pointer_inputs[0]
+
+    def to(self, x, y, ms=0):
+        self.f.create_pointer_move(duration=ms, x=x, y=y)
+        return self
+
+    def down(self):
+        self.f.create_pointer_down(button=0)
+        return self
+
+    def up(self):
+        self.f.create_pointer_up(button=0)
+        return self
+
+    def go(self):
+        self.ab.perform()
+        self.fresh()  # the finger stays where it is, pressed or not
+
+
+def near(p, rect, row, col, rng):
+    """A point of cell (row, col) up to a third of the cell from its centre (the
+    browser rounds a touch to whole CSS pixels: half a pixel of that third is left to
+    it)."""
+    left, top, wide, tall = rect
+    cw, ch = wide / w.COLS, tall / w.ROWS
+    dx, dy = cw / 3 - 0.5, ch / 3 - 0.5
+    return (left + (col - 0.5) * cw + rng.uniform(-dx, dx),
+            top + (row - 0.5) * ch + rng.uniform(-dy, dy))
+
+
+def tap_button(p, label):
+    b = next(e for e in p.d.find_elements(By.CSS_SELECTOR, "#keys button") if e.text == label)
+    r = p.js("const r = arguments[0].getBoundingClientRect();"
+             "return [r.left + r.width / 2, r.top + r.height / 2];", b)
+    Finger(p).to(*r).down().up().go()
+
+
+def phone_layout(p, wide, tall):
+    """The console and the word for the way the phone is held; the canvas's rect."""
+    rect = p.canvas_rect()
+    upright = p.js("const n = document.getElementById('upright');"
+                   "return getComputedStyle(n).display !== 'none' && n.textContent")
+    if wide > tall:
+        # Whole device pixels a cell: short of the width by less than one a column.
+        expect(rect[2] >= wide - 8 - w.COLS / 3.0, "sideways the console fills the width: %r"
+               % rect)
+        expect(rect[1] + rect[3] <= tall, "and fits the height: %r" % rect)
+        expect(not upright, "nothing said sideways: %r" % upright)
+    else:
+        expect(rect[2] <= wide, "upright the console fits the width: %r" % rect)
+        expect(upright and upright.startswith("Il gioco si gioca meglio con il telefono in "
+                                              "orizzontale"), "upright said: %r" % upright)
+        ok = p.d.find_element(By.ID, "upright-ok")
+        r = p.js("const r = arguments[0].getBoundingClientRect();"
+                 "return [r.left + r.width / 2, r.top + r.height / 2];", ok)
+        Finger(p).to(*r).down().up().go()
+        p.wait_for("the word closed", lambda: p.js(
+            "return getComputedStyle(document.getElementById('upright')).display === 'none'"))
+        rect = p.canvas_rect()
+    return rect
+
+
+def find_by_touch(p, words, where, todo, rect, rng, lens):
+    for word in todo:
+        if w.word_found(p.view(), word, where[word]):
+            continue  # the same text twice in the list: both crossed off at once
+        cells = w.word_cells(word, words[word])
+        if lens:
+            # What the lens shows while the finger is down.
+            p.js("window.lensSeen = []; const l = document.getElementById('lens');"
+                 "const look = (e) => window.lensSeen.push([getComputedStyle(l).display,"
+                 " l.dataset.cell, l.getBoundingClientRect().top, l.getBoundingClientRect().bottom,"
+                 " e.clientY]);"
+                 "const c = document.getElementById('console');"
+                 "c.addEventListener('pointerdown', look); c.addEventListener('pointermove', look);")
+        f = Finger(p).to(*near(p, rect, *cells[0], rng)).down()
+        for cell in cells[1:]:
+            f.to(*near(p, rect, *cell, rng), ms=20)
+        f.up().go()
+        if lens:
+            seen = p.js("return window.lensSeen")
+            expect([s[1] for s in seen] == ["%d,%d" % c for c in cells] and
+                   all(s[0] != "none" and not s[2] <= s[4] <= s[3] for s in seen),
+                   "the lens on each touched cell, clear of the finger: %r" % seen)
+            lens = False
+        selected = p.wait_screen("the selection of " + word, lambda v: all(
+            v["fg"][r - 1][c - 1] == 15 for r, c in cells))
+        expect(sum(v == 15 for r in range(3, 22) for v in selected["fg"][r - 1][2:35:2])
+               == len(cells), "only the cells of %s selected" % word, selected)
+        tap_button(p, "Spazio")
+        p.wait_screen("%s found by touch" % word, lambda v: w.word_found(v, word, where[word])
+                      or "Lista completata" in v["text"][4])
+
+
+def scenario_phone(suite):
+    """A phone with touch, zoom allowed: held sideways (844x390) the console fills the
+    width; turned upright (390x844) mid-game, the page says once that the game plays
+    best sideways, and it plays on. A whole game by touch, half of it each way, where
+    every touch lands up to a third of a cell from the cell's centre: each word's cells,
+    and only they, selected, and the word found; the lens shows the touched cell clear
+    of the finger."""
+    rng = random.Random(28)
+    p = suite.page("phone", phone=(844, 390, 3.0))
+    p.load()
+    meta = p.js("return document.querySelector('meta[name=viewport]').content")
+    expect("user-scalable=no" not in meta and "maximum-scale" not in meta,
+           "zoom allowed: %r" % meta)
+    expect(p.js("return document.getElementById('full').textContent") == "Schermo intero",
+           "the full-screen control")
+    rect = phone_layout(p, 844, 390)
+    Finger(p).to(*near(p, rect, 13, 40, rng)).down().up().go()
+    p.wait_for("the game started by a tap", lambda: p.js("return window.tramaparole.started"))
+    p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
+    tap_button(p, "Invio")
+    p.wait_screen("the title", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
+    col = p.view()["text"][14].index("<I>") + 2
+    Finger(p).to(*near(p, rect, 15, col, rng)).down().up().go()
+    p.wait_screen("the search type", lambda v: has(v, 2, 32, "- Scelta Ricerca -"))
+    tap_button(p, "Invio")
+    p.wait_screen("the settings screen", lambda v: has(v, 17, 29, "<SPAZIO>"))
+    tap_button(p, "Spazio")
+    v = p.wait_screen("the play loop", lambda v: has(v, 2, 50, "T R A M A P A R O L E")
+                      and has(v, 5, 63, " " * 13) and v["cursor"]["visible"], timeout=15)
+    words, where = w.find_words(v), w.listed_words(v)
+    expect(len(words) == 18, "18 words in the grid", v)
+    order = sorted(words, key=lambda k: (len(k), k))
+    find_by_touch(p, words, where, order[:9], rect, rng, lens=True)
+    # Turned upright.
+    p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+        "width": 390, "height": 844, "deviceScaleFactor": 3, "mobile": True})
+    p.wait_for("the console refitted", lambda: p.canvas_rect()[2] < 390)
+    rect = phone_layout(p, 390, 844)
+    p.js("window.tramaparole.record()")
+    find_by_touch(p, words, where, order[9:], rect, rng, lens=False)
+    p.wait_for("the list complete", lambda: any(
+        "Lista completata" in f["view"]["text"][4]
+        for f in p.js("return window.tramaparole.frames()")), timeout=10)
+    expect(not p.js("return getComputedStyle(document.getElementById('lens')).display"
+                    " !== 'none'"), "the lens gone with the finger")
+
+
+SCENARIOS = [scenario_file_bar, scenario_damaged_file, scenario_new_version, scenario_phone]
 
 
 def main(argv):
