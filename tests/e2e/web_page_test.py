@@ -418,7 +418,83 @@ def scenario_phone(suite):
                     " !== 'none'"), "the lens gone with the finger")
 
 
-SCENARIOS = [scenario_file_bar, scenario_damaged_file, scenario_new_version, scenario_phone]
+def ax_nodes(p):
+    nodes = p.d.execute_cdp_cmd("Accessibility.getFullAXTree", {})["nodes"]
+    return {n["nodeId"]: n for n in nodes}
+
+
+def ax_name(n):
+    return n.get("name", {}).get("value", "") if not n.get("ignored") else ""
+
+
+def ax_live(nodes, n):
+    """The node is in a polite live region."""
+    while n:
+        if any(q["name"] == "live" and q["value"]["value"] == "polite"
+               for q in n.get("properties", [])):
+            return True
+        n = nodes.get(n.get("parentId"))
+    return False
+
+
+def screen_rows(v):
+    """The rows of the view as a reader gets them: lines and blocks are not words."""
+    out = []
+    for t in v["text"]:
+        t = "".join(" " if 0x2500 <= ord(c) <= 0x259f else c for c in t)
+        if t.strip():
+            out.append(" ".join(t.split()))
+    return out
+
+
+def ax_has_screen(p, what):
+    """Every row of the screen shown now is text in the accessibility tree."""
+    def look():
+        rows = screen_rows(p.view())
+        texts = set(" ".join(ax_name(n).split()) for n in ax_nodes(p).values())
+        missing = [r for r in rows if r not in texts]
+        return (rows, missing) if rows and not missing else None
+    try:
+        p.wait_for("the %s in the accessibility tree" % what, look, timeout=6)
+    except Failure:
+        rows = screen_rows(p.view())
+        texts = set(" ".join(ax_name(n).split()) for n in ax_nodes(p).values())
+        raise Failure("the %s's rows missing from the accessibility tree: %r"
+                      % (what, [r for r in rows if r not in texts]))
+
+
+def ax_said(p, pred):
+    nodes = ax_nodes(p)
+    return [ax_name(n) for n in nodes.values() if pred(ax_name(n)) and ax_live(nodes, n)]
+
+
+def scenario_screen_reader(suite):
+    """Chromium's accessibility tree holds the screen's rows as text on the intro, the
+    title and the play screen; the cursor's cell and a found word are said in a polite
+    live region, in Italian."""
+    p = suite.page("reader")
+    p.load()
+    w.start_game(p)
+    p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
+    ax_has_screen(p, "intro")
+    p.keys("x")
+    p.wait_screen("the title", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
+    ax_has_screen(p, "title")
+    p.keys("i")
+    v = w.to_play(p)
+    ax_has_screen(p, "play screen")
+    words, where = w.find_words(v), w.listed_words(v)
+    p.keys(Keys.ARROW_DOWN)
+    v = p.wait_screen("the cursor moved", lambda v: v["cursor"]["row"] == 4)
+    letter = v["text"][3][2]
+    want = "Lettera %s, riga 2, colonna 1, non selezionata" % letter
+    p.wait_for("the cursor's cell said", lambda: ax_said(p, lambda t: t == want))
+    found = w.find_by_keyboard(p, words, where)
+    p.wait_for("the found word said", lambda: ax_said(p, lambda t: t == "Trovata: " + found))
+
+
+SCENARIOS = [scenario_file_bar, scenario_damaged_file, scenario_new_version, scenario_phone,
+             scenario_screen_reader]
 
 
 def main(argv):

@@ -284,8 +284,10 @@ const Page = {
     const bar = document.getElementById('bar');
     const keys = document.getElementById('keys');
     const sideways = Page.phone && Page.phone.sideways();
+    // The page's notes take their room too (a hidden one has no height).
+    const notes = ['notice', 'upright'].reduce((n, id) => n + document.getElementById(id).offsetHeight, 0);
     const room = window.innerHeight - (sideways ? 0 : bar.offsetHeight) -
-      (keys.offsetParent ? keys.offsetHeight : 0) - 8;
+      (keys.offsetParent ? keys.offsetHeight : 0) - notes - 8;
     const across = Math.floor((window.innerWidth - 8) * dpr / COLS);
     let w = Math.max(4, Math.min(across, Math.floor(room * dpr / (2 * ROWS))));
     let h = 2 * w;

@@ -8,6 +8,7 @@ const LENS_SCALE = 3;
 
 Page.phone = {
   lens: null,
+  toldUpright: false, // the word on holding the phone upright, said once a visit
 
   touch() {
     return document.body.classList.contains('touch') || window.matchMedia('(pointer: coarse)').matches;
@@ -23,11 +24,11 @@ Page.phone = {
   // or turns the phone.
   sayUpright() {
     const note = document.getElementById('upright');
-    if (this.toldUpright || !this.upright()) {
-      if (!this.upright()) note.classList.remove('shown');
-      if (this.toldUpright || note.classList.contains('shown')) this.toldUpright = true;
+    if (!this.upright()) {
+      note.classList.remove('shown');
       return;
     }
+    if (this.toldUpright) return;
     this.toldUpright = true;
     note.classList.add('shown');
   },
@@ -103,9 +104,13 @@ window.addEventListener('DOMContentLoaded', () => {
   });
   document.getElementById('upright-ok').addEventListener('click', () => {
     document.getElementById('upright').classList.remove('shown');
+    Page.fit();
   });
+  const note = document.getElementById('upright');
   const turned = () => {
+    const shown = note.classList.contains('shown');
     phone.sayUpright();
+    if (shown !== note.classList.contains('shown')) Page.fit();
     document.body.classList.toggle('sideways', phone.sideways());
   };
   window.addEventListener('resize', turned);

@@ -37,6 +37,7 @@ Page.update = {
       document.getElementById('notice').textContent =
         'È pronta una nuova versione del gioco: arriverà alla prossima partita.';
       document.body.classList.add('update');
+      Page.fit();
       return;
     }
     this.take();
