@@ -489,6 +489,14 @@ def scenario_screen_reader(suite):
     letter = v["text"][3][2]
     want = "Lettera %s, riga 2, colonna 1, non selezionata" % letter
     p.wait_for("the cursor's cell said", lambda: ax_said(p, lambda t: t == want))
+    # One letter confirmed: no word, a refusal.
+    p.keys(Keys.ENTER)
+    p.wait_screen("the letter selected", lambda v: v["fg"][3][2] == 15)
+    p.keys(" ")
+    p.wait_for("the refusal said", lambda: ax_said(p, lambda t: t == "Parola rifiutata"))
+    p.keys("p")
+    p.wait_for("the pause said", lambda: ax_said(p, lambda t: t == "P A U S A"))
+    p.keys("p")
     found = w.find_by_keyboard(p, words, where)
     p.wait_for("the found word said", lambda: ax_said(p, lambda t: t == "Trovata: " + found))
 

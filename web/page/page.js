@@ -459,7 +459,7 @@ const Page = {
         say.push(f.name + ' non caricato: ' + why);
         continue;
       }
-      const old = this.fileBytes(f.name);
+      const old = this.storedNames().includes(f.name) ? this.fileBytes(f.name) : null;
       // A saved game brought alone comes with its flag, as the game writes it.
       const flag = f.name === 'salva.dt' && !names.includes('contr.dt');
       if (!this.storeFile(f.name, bytes) || (flag && !this.storeFile('contr.dt', '1\r\n'))) {
