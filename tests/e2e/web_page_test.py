@@ -377,7 +377,7 @@ def scenario_phone(suite):
     best sideways, and it plays on. A whole game by touch, half of it each way, where
     every touch lands up to a third of a cell from the cell's centre: each word's cells,
     and only they, selected, and the word found; the lens shows the touched cell clear
-    of the finger."""
+    of the finger. Then "Schermo intero" takes the full screen and gives it back."""
     rng = random.Random(28)
     p = suite.page("phone", phone=(844, 390, 3.0))
     p.load()
@@ -416,6 +416,20 @@ def scenario_phone(suite):
         for f in p.js("return window.tramaparole.frames()")), timeout=10)
     expect(not p.js("return getComputedStyle(document.getElementById('lens')).display"
                     " !== 'none'"), "the lens gone with the finger")
+    # Sideways and upright again: the word was said once.
+    for wide, tall in ((844, 390), (390, 844)):
+        p.d.execute_cdp_cmd("Emulation.setDeviceMetricsOverride", {
+            "width": wide, "height": tall, "deviceScaleFactor": 3, "mobile": True})
+        p.wait_for("the console refitted", lambda: (p.canvas_rect()[2] < wide) and
+                   (p.canvas_rect()[2] > wide - 60))
+    expect(p.js("return getComputedStyle(document.getElementById('upright')).display")
+           == "none", "the word on holding the phone upright said only once")
+    # "Schermo intero" and back.
+    for full, label in ((True, "Esci dallo schermo intero"), (False, "Schermo intero")):
+        p.d.find_element(By.ID, "full").click()
+        p.wait_for("full screen %s" % full, lambda: p.js(
+            "return [!!document.fullscreenElement, document.getElementById('full').textContent]")
+            == [full, label])
 
 
 def ax_nodes(p):
