@@ -105,7 +105,8 @@ TEST(MainLoop, TheFileTableIsWhatTheGameDoes) {
         EXPECT_EQ(std::filesystem::exists(std::filesystem::path(TP_SOURCE_DIR) / "data" / f.name),
                   f.delivered)
             << f.name;
-        const bool exchanged = f.kind == FileKind::records || f.kind == FileKind::game;
+        // Every file the game keeps moves between copies; the word lists are delivered.
+        const bool exchanged = f.kind != FileKind::words;
         EXPECT_EQ(f.exchanged, exchanged) << f.name;
         EXPECT_EQ(f.by.empty(), f.kind == FileKind::words) << f.name;
     }

@@ -31,11 +31,11 @@ struct GameFile {
 };
 
 inline constexpr GameFile kColoursFile{"colori.col",          FileKind::settings, true, true,
-                                       "the settings screen", Family::words,      false};
+                                       "the settings screen", Family::words,      true};
 inline constexpr GameFile kSoundFile{
-    "impo.dxl", FileKind::settings, true, true, "the settings screen", Family::words, false};
+    "impo.dxl", FileKind::settings, true, true, "the settings screen", Family::words, true};
 inline constexpr GameFile kSearchTypeFile{
-    "ricer.tip", FileKind::search_type, true, true, "the search-type screen", Family::words, false};
+    "ricer.tip", FileKind::search_type, true, true, "the search-type screen", Family::words, true};
 inline constexpr GameFile kSavedFlagFile{
     "contr.dt", FileKind::game, true, true, "S in play, and the title's resume", Family::words,
     true};

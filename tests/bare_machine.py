@@ -11,7 +11,7 @@ Makes a new minimal Debian 12 (debootstrap --variant=minbase) in a chroot, with 
      clang: only CI's checks use it); run so, `sh make.sh test` again passes, and only
      the tests that need root are skipped;
   3. as root, `sh make.sh test` in the same tree passes with nothing skipped but the
-     web page's test in the sanitizer tree, which has no page.
+     web page's tests in the sanitizer tree, which has no page.
 Each step is timed. The Debian mirror is the one this machine's apt sources use for
 bookworm (or TP_MIRROR). It needs root, debootstrap, tmux and that mirror.
 
@@ -43,7 +43,7 @@ TREE = HOME + "/src"
 ROOT_ONLY = ("Files.DiskFullOnARealDiskKeepsTheOldFile", "Files.WriteKeepsTheOwnerAndGroupOrStops",
              "Files.WriteProtectedFileIsKeptAlsoByRoot", "e2e_disk_full")
 # Skipped for everyone in the sanitizer tree, which has no web page to play.
-ASAN_ONLY_SKIPPED = ("e2e_web",)
+ASAN_ONLY_SKIPPED = ("e2e_web", "e2e_web_page")
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
@@ -341,7 +341,7 @@ def main(argv):
         step("make.sh test again (%s tests, twice)" % counts[0], t)
         t = time.monotonic()
         make_test(ch, work, args.jobs, None)
-        step("make.sh test as root, only the page test skipped in the sanitizer tree", t)
+        step("make.sh test as root, only the page tests skipped in the sanitizer tree", t)
         ok = True
     except Failure as e:
         print("FAIL: %s" % e)

@@ -90,6 +90,18 @@ std::string check_upload(const std::string& name, const std::string& bytes) {
             s->TIPO2 = static_cast<int16_t>(first_type_of(f.family));
             s->NOMSELEZ = name;
             SELEZ(*s, con, 0, 1);
+        } else if (f.kind == FileKind::settings || f.kind == FileKind::search_type) {
+            // Read as the settings and search-type screens read them.
+            con.open_input(name);
+            const int items = std::string_view(f.name) == kColoursFile.name ? 5 : 1;
+            for (int i = 0; i < items; ++i) {
+                if (f.kind == FileKind::search_type) {
+                    con.input_text();
+                } else {
+                    con.input_int();
+                }
+            }
+            con.close_file();
         } else if (std::string_view(f.name) == kSavedFlagFile.name) {
             CONTROF(*s, con, 1);
         } else {

@@ -153,8 +153,10 @@ class Page:
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to run as root without it
         if phone:
+            # A phone: True for a 412x760 one, or its (width, height, pixel ratio).
+            w, h, ratio = phone if isinstance(phone, tuple) else (412, 760, 2.0)
             o.add_experimental_option("mobileEmulation", {
-                "deviceMetrics": {"width": 412, "height": 760, "pixelRatio": 2.0, "touch": True},
+                "deviceMetrics": {"width": w, "height": h, "pixelRatio": ratio, "touch": True},
                 "userAgent": "Mozilla/5.0 (Linux; Android 13) Mobile"})
         else:
             args.append("--window-size=1024,768")

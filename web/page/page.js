@@ -89,6 +89,7 @@ const Page = {
   wanted: false,
   ready: false,
   ended: false,
+  status: null, // the game's exit status once it has ended
   cell: { w: 8, h: 16 },
   pointer: null, // the cell under a pressed button
   timing: { ready: 0, first_frame: 0 },
@@ -276,21 +277,32 @@ const Page = {
     }
   },
   // The console as large as the window allows, each cell whole device pixels, twice
-  // as tall as wide.
+  // as tall as wide. A phone held sideways: the console fills the width, its cells as
+  // tall as the height left over the touch keys allows (between one and two widths).
   fit() {
     const dpr = window.devicePixelRatio || 1;
     const bar = document.getElementById('bar');
     const keys = document.getElementById('keys');
-    const room = window.innerHeight - bar.offsetHeight - (keys.offsetParent ? keys.offsetHeight : 0) - 8;
-    const w = Math.max(4, Math.floor(Math.min((window.innerWidth - 8) * dpr / COLS, room * dpr / (2 * ROWS))));
-    this.cell = { w, h: 2 * w };
+    const sideways = Page.phone && Page.phone.sideways();
+    // The page's notes take their room too (a hidden one has no height).
+    const notes = ['notice', 'upright'].reduce((n, id) => n + document.getElementById(id).offsetHeight, 0);
+    const room = window.innerHeight - (sideways ? 0 : bar.offsetHeight) -
+      (keys.offsetParent ? keys.offsetHeight : 0) - notes - 8;
+    const across = Math.floor((window.innerWidth - 8) * dpr / COLS);
+    let w = Math.max(4, Math.min(across, Math.floor(room * dpr / (2 * ROWS))));
+    let h = 2 * w;
+    if (sideways) {
+      w = Math.max(4, across);
+      h = Math.max(w, Math.min(2 * w, Math.floor(room * dpr / ROWS)));
+    }
+    this.cell = { w, h };
     const canvas = this.canvas;
     canvas.width = w * COLS;
-    canvas.height = 2 * w * ROWS;
+    canvas.height = h * ROWS;
     canvas.style.width = canvas.width / dpr + 'px';
     canvas.style.height = canvas.height / dpr + 'px';
     const ctx = canvas.getContext('2d', { alpha: false });
-    ctx.font = Math.round(w * 1.7) + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
+    ctx.font = Math.round(Math.min(w * 1.7, h * 0.85)) + 'px "DejaVu Sans Mono", "Liberation Mono", monospace';
     ctx.textAlign = 'center';
     ctx.textBaseline = 'middle';
     this.ctx = ctx;
@@ -350,6 +362,7 @@ const Page = {
     try {
       if (s) s.setItem(PREFIX + name, bytes);
       else memoryStore.set(name, bytes);
+      this.refreshFiles();
       return true;
     } catch (e) {
       return false; // full
@@ -359,6 +372,7 @@ const Page = {
     const s = storage();
     if (s) s.removeItem(PREFIX + name);
     else memoryStore.delete(name);
+    this.refreshFiles();
   },
   storedNames() {
     const s = storage();
@@ -386,6 +400,7 @@ const Page = {
   },
   start() {
     this.started = true;
+    this.status = null;
     document.body.classList.add('started');
     this.refreshFiles();
     Module.callMain([]);
@@ -393,26 +408,21 @@ const Page = {
   finish(status, message) {
     this.ended = true;
     this.started = false;
-    document.getElementById('message').textContent = [...message]
-      .map((c) => (c.charCodeAt(0) < 256 ? CP437[c.charCodeAt(0)] : c)).join('');
+    this.status = status;
+    // The game's message as the game writes it; the page's words around it.
+    const text = [...message].map((c) => (c.charCodeAt(0) < 256 ? CP437[c.charCodeAt(0)] : c)).join('');
+    document.getElementById('message').textContent = text;
+    document.getElementById('ending').textContent =
+      status === 0 ? 'Il gioco è finito.' : 'Il gioco si è fermato per questo errore:';
     document.body.classList.add('ended');
     this.refreshFiles();
+    if (status !== 0) this.fileBar.offerRepair(text);
   },
 
-  // The player's files: down as the terminal edition keeps them, and up through the
-  // game's own reading.
+  // The player's files: down as the terminal edition keeps them (files.js), and up
+  // through the game's own reading.
   refreshFiles() {
-    const list = document.getElementById('downloads');
-    list.textContent = '';
-    for (const name of GAME_FILES.filter((f) => f.exchanged).map((f) => f.name)) {
-      const bytes = this.fileBytes(name);
-      if (bytes === null) continue;
-      const a = document.createElement('a');
-      a.textContent = name;
-      a.download = name;
-      a.href = URL.createObjectURL(new Blob([Uint8Array.from(bytes, (c) => c.charCodeAt(0))]));
-      list.append(a, ' ');
-    }
+    if (document.getElementById('downloads')) this.fileBar.refresh();
   },
   check(name, bytes) {
     const n = bytes.length;
@@ -431,8 +441,14 @@ const Page = {
   async upload(fileList) {
     const say = [];
     const files = [...fileList];
+    // The same file may come again, and a choice is not added to the last one.
+    document.getElementById('upload').value = '';
     const names = files.map((f) => f.name);
     for (const f of files) {
+      if (!KEPT.includes(f.name)) {
+        say.push(f.name + ' non caricato: non è un file del gioco');
+        continue;
+      }
       if (f.size > MAX_UPLOAD) {
         say.push(f.name + ' non caricato: troppo grande');
         continue;
@@ -443,10 +459,17 @@ const Page = {
         say.push(f.name + ' non caricato: ' + why);
         continue;
       }
-      this.storeFile(f.name, bytes);
+      const old = this.storedNames().includes(f.name) ? this.fileBytes(f.name) : null;
       // A saved game brought alone comes with its flag, as the game writes it.
       const flag = (GAME_FILES.find((g) => g.name === f.name) || {}).flag;
-      if (flag && !names.includes(flag)) this.storeFile(flag, '1\r\n');
+      const withFlag = flag && !names.includes(flag);
+      if (!this.storeFile(f.name, bytes) || (withFlag && !this.storeFile(flag, '1
+'))) {
+        if (old === null) this.removeFile(f.name);
+        else this.storeFile(f.name, old);
+        say.push(f.name + ' non caricato: lo spazio del browser è pieno');
+        continue;
+      }
       say.push(f.name + ' caricato');
     }
     document.getElementById('uploaded').textContent = say.join('; ');
@@ -461,6 +484,10 @@ window.tramaparole = {
   put_file: (name, bytes) => Page.storeFile(name, bytes),
   get started() {
     return Page.started;
+  },
+  // The game's exit status once it has ended; null while it runs or before it starts.
+  get status() {
+    return Page.status;
   },
   // Every frame the game presents from now on, with the screen's clear count.
   record: () => {
@@ -579,8 +606,6 @@ window.addEventListener('DOMContentLoaded', () => {
     });
   }
   document.getElementById('start').addEventListener('click', () => Page.want());
-  document.getElementById('again').addEventListener('click', () => location.reload());
+  document.getElementById('again').addEventListener('click', () => Page.update.restart());
   document.getElementById('upload').addEventListener('change', (e) => Page.upload(e.target.files));
-
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
 });

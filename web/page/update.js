@@ -1,0 +1,61 @@
+'use strict';
+// A new version of the page: the service worker (sw.js) fills a cache of its own and
+// waits. Before the game starts the page takes it at once; a game in play is never
+// reloaded under the player: the page says that the new version is ready, and takes it
+// at the next start.
+
+Page.update = {
+  registration: null,
+  controlled: false, // a worker served this page: a new one is an update
+  taking: false,
+
+  register() {
+    if (!('serviceWorker' in navigator)) return;
+    this.controlled = !!navigator.serviceWorker.controller;
+    navigator.serviceWorker.addEventListener('controllerchange', () => {
+      if (this.controlled && this.taking) location.reload();
+      this.controlled = true;
+    });
+    navigator.serviceWorker.register('sw.js').then((reg) => {
+      this.registration = reg;
+      this.watch(reg);
+    }).catch(() => {});
+  },
+  watch(reg) {
+    if (reg.waiting && this.controlled) this.ready();
+    reg.addEventListener('updatefound', () => {
+      const w = reg.installing;
+      if (!w) return;
+      w.addEventListener('statechange', () => {
+        if (w.state === 'installed' && this.controlled) this.ready();
+      });
+    });
+  },
+  // A new version is installed and waits.
+  ready() {
+    if (!this.idle()) {
+      document.getElementById('notice').textContent =
+        'È pronta una nuova versione del gioco: arriverà alla prossima partita.';
+      document.body.classList.add('update');
+      Page.fit();
+      return;
+    }
+    this.take();
+  },
+  idle() {
+    return !Page.started && !Page.wanted && !Page.ended;
+  },
+  take() {
+    const w = this.registration && this.registration.waiting;
+    if (!w) return false;
+    this.taking = true;
+    w.postMessage('take');
+    return true;
+  },
+  // "Gioca ancora": the next start, with the new version where one waits.
+  restart() {
+    if (!this.take()) location.reload();
+  },
+};
+
+window.addEventListener('DOMContentLoaded', () => Page.update.register());
