@@ -48,15 +48,18 @@ void main_loop(Stato& s, Console& con) {
         s.SALVA = 0;
         PRESENTA(s, con);
         if (s.SALVA == 0) {
-            RICER(s, con);
+            RICER(s, con, s.next_puzzle.TIPO2);
             LEGINIZ(s);
             CASO(s, con);
         } else {
             // The search type is not saved: a resumed game keeps the last one chosen.
             LEGREGFILE(s, con, 1, "salva.dt");
+            // Nor is its seed: its code is not known.
+            s.puzzle = PuzzleId();
         }
         s.NOMSELEZ = records_file(s.TIPO2);
         GIOCO(s, con);
+        if (s.PERSO == 0) ++s.completed;
         if (earns_top_ten(s)) SELEZ(s, con, s.TEM, 0);
         if (s.GI == "n") FINALE(s, con);
     }
