@@ -39,7 +39,8 @@ void expect_written_well(const std::string& code) {
 
 TEST(Codice, AlphabetHasNoLookAlikes) {
     EXPECT_EQ(kCodeAlphabet.size(), 32u);
-    for (char c : std::string_view("01OI")) EXPECT_EQ(kCodeAlphabet.find(c), std::string_view::npos);
+    for (char c : std::string_view("01OI"))
+        EXPECT_EQ(kCodeAlphabet.find(c), std::string_view::npos);
 }
 
 TEST(Codice, RoundTripsEveryTypeAndTheEndsOfEveryField) {
