@@ -67,7 +67,7 @@ std::string code_text(const PuzzleId& p) {
 
 std::optional<PuzzleId> read_code(std::string_view text, std::string* why) {
     // Room for a hyphen and a few blanks, no more.
-    if (text.size() > 2 * kCodeLength) {
+    if (text.size() > size_t{2} * kCodeLength) {
         refuse(why, "il codice \x8A troppo lungo: ha 8 caratteri");
         return std::nullopt;
     }

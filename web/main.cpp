@@ -1,7 +1,5 @@
 // The program in the browser: the page starts it on the player's first key or click.
 
-#include <emscripten.h>
-
 #include <exception>
 #include <memory>
 #include <optional>
@@ -35,10 +33,10 @@ std::string ask_puzzle(tp::Stato& s, tp::Console& con, int argc, char** argv) {
 
 }  // namespace
 
-// The page's call (share.js): the puzzle on the screen and the games completed, as
-// code, type, day (AAAA-MM-GG or empty), completed, last time (TEM) separated by tabs;
-// code, type and day empty before the first puzzle and for a resumed one.
-extern "C" EMSCRIPTEN_KEEPALIVE const char* web_puzzle_info() {
+// The page's call (share.js, exported by the build): the puzzle on the screen and the games
+// completed, as code, type, day (AAAA-MM-GG or empty), completed, last time (TEM) separated by
+// tabs; code, type and day empty before the first puzzle and for a resumed one.
+extern "C" const char* web_puzzle_info() {
     static std::string info;
     info.clear();
     if (!running) return "";
