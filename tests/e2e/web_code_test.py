@@ -4,7 +4,11 @@ terminal edition makes for the same code (tests/codice_grid.cpp prints those), c
 cell; the file bar shows the code with a link to it; a bad code is refused before the
 game draws anything.
 
-Usage: web_code_test.py WEB_DIR SOURCE_DIR CODICE_GRID [SCENARIO...]
+The scenario "terminal" plays a code in the terminal edition itself (tmux): the
+search-type screen on the code's type, the same grid, and the code printed at the end
+with the line that plays it again.
+
+Usage: web_code_test.py WEB_DIR SOURCE_DIR CODICE_GRID [TERMINAL_BINARY] [SCENARIO...]
 Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could run.
 """
 
@@ -137,7 +141,43 @@ def scenario_bad_code(suite):
     expect(all(row.strip() == "" for row in v["text"]), "the game drew before refusing", v)
 
 
-SCENARIOS = [scenario_codes, scenario_day, scenario_bad_code]
+def scenario_terminal(suite):
+    if not suite.terminal:
+        raise wt.Failure("no terminal edition to play (TERMINAL_BINARY and tmux)")
+    code = subprocess.run([suite.grid, "--code", "2", "777777"], check=True,
+                          capture_output=True, text=True).stdout.strip()
+    want = native(suite, code)[0]
+    g = suite.terminal.game("code")
+    g.args = "--partita " + code.lower().replace("-", "")
+    g.start()
+    s = e2e.to_search_type(g)
+    e2e.expect_cell(s, 7, 33, "Parole Inglesi...", fg=1, bg=2, what="the code's type chosen")
+    g.keys("Enter")
+    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
+    g.keys("Space")
+    s = g.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
+                   s.has(5, 63, " " * 13) and g.info("#{cursor_flag}") == "1", timeout=10)
+    for r in range(19):
+        row = "".join(s.cell(r + 3, 2 * c + 3).ch for c in range(17))
+        expect(row == want["grid"][r], "grid row %d: %r in the terminal, %r made" % (
+            r + 1, row, want["grid"][r]))
+    g.keys("Escape")
+    g.wait_for("the question to leave the game", lambda s: "(S/N)" in "".join(
+        s.row(r) for r in range(1, 26)))
+    g.keys("s")
+    g.wait_for("the title screen", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
+    g.keys("Escape")
+    g.wait_for("the exit question", lambda s: s.has(9, 8, "Esci al DOS (S/N)?"))
+    g.keys("s")
+    expect(g.wait_exit() == 0, "exit status %s" % g.status())
+    g.expect_restored()
+    text = "\n".join(g.screen().row(r) for r in range(1, 26))
+    expect("Ultima partita: Parole Inglesi, codice %s" % code in text and
+           "Per rigiocarla: tramaparole --partita %s" % code in text,
+           "the code and the line that replays it, after the game:\n" + text)
+
+
+SCENARIOS = [scenario_codes, scenario_day, scenario_bad_code, scenario_terminal]
 
 
 def main(argv):
@@ -145,11 +185,12 @@ def main(argv):
         print(__doc__)
         return 2
     web, source, grid = argv[1], argv[2], argv[3]
-    wanted = set(argv[4:])
+    terminal = argv[4] if len(argv) > 4 and os.path.isfile(argv[4]) else None
+    wanted = set(argv[4 + (1 if terminal else 0):])
     if wt.webdriver is None:
         print("SKIPPED: python3-selenium is not installed")
         return wt.SKIP
-    suite = wt.Suite(web, source, None)
+    suite = wt.Suite(web, source, terminal)
     suite.grid = os.path.abspath(grid)
     if not os.path.exists(os.path.join(suite.web, "game.wasm")):
         print("SKIPPED: the web edition is not built (make web)")
