@@ -85,6 +85,20 @@ def compare(want, v, label):
                                                                      sorted(want["words"])), v)
 
 
+def copy_link(p, link):
+    """The control copies the link (this Chromium has no Web Share API)."""
+    p.d.execute_cdp_cmd("Browser.grantPermissions", {
+        "origin": p.suite.url.rstrip("/"),
+        "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    p.d.find_element(wt.By.ID, "puzzle-link").click()
+    said = p.wait_for("the link copied", lambda: p.js(
+        "return document.querySelector('#puzzle [role=status]').textContent"))
+    expect(said == "copiato", "after the click: %r" % said)
+    copied = p.d.execute_async_script(
+        "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('' + e))")
+    expect(copied.endswith(" " + link), "the clipboard holds %r" % copied)
+
+
 def scenario_codes(suite):
     want = native(suite, *codes(suite))
     p = suite.page("codes")
@@ -101,6 +115,8 @@ def scenario_codes(suite):
             "return !document.getElementById('puzzle').hidden && a.textContent === arguments[0]"
             " && a.href", code))
         expect(shown.endswith("#partita=" + code), "the link %s" % shown)
+        if n == 0:
+            copy_link(p, shown)
 
 
 def scenario_day(suite):

@@ -22,7 +22,12 @@ const Share = {
 
   // The game's arguments from the address.
   args() {
-    const hash = decodeURIComponent(location.hash.slice(1));
+    let hash = location.hash.slice(1);
+    try {
+      hash = decodeURIComponent(hash);
+    } catch (e) {
+      // A broken escape: the game refuses the code as typed.
+    }
     if (hash.startsWith('partita=')) return ['--partita', hash.slice(8)];
     if (hash === 'oggi') return ['--oggi', this.today()];
     return [];
