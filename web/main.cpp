@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/console.h"
 #include "console/exit.h"
@@ -14,7 +15,9 @@
 
 namespace {
 
-tp::Stato* running = nullptr;
+// The game's state; it outlives the game, so the page still shows the last puzzle's code
+// once the game has ended.
+std::unique_ptr<tp::Stato> running;
 
 // The page's address asks for a puzzle: --partita CODICE, or --oggi AAAA-MM-GG (the
 // page's local date). The message that refuses it, "" when set.
@@ -61,8 +64,8 @@ int main(int argc, char** argv) {
             backend.finish(con.screen(), 2, "tramaparole: " + refused);
             return 2;
         }
-        running = s.get();
-        tp::main_loop(*s, con);
+        running = std::move(s);
+        tp::main_loop(*running, con);
     } catch (const tp::ProgramExit& e) {
         backend.finish(con.screen(), e.status, e.message);
         return e.status;

@@ -143,6 +143,20 @@ def scenario_day(suite):
            " \u00b7 18 parole in 3:12", "result line %r" % line)
     for w in want["words"]:
         expect(w not in line, "the result gives away %s" % w)
+    # Left by the menu and the title's question: the code stays in the bar.
+    p.keys(wt.Keys.ESCAPE)
+    p.wait_screen("the question to leave the game", lambda v: any("(S/N)" in r for r in v["text"]))
+    p.keys("s")
+    p.wait_screen("the title screen", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
+    p.keys(wt.Keys.ESCAPE)
+    p.wait_screen("the exit question", lambda v: has(v, 9, 8, "Esci al DOS (S/N)?"))
+    p.keys("s")
+    p.wait_for("the game ended", lambda: p.js("return document.body.classList.contains('ended')"),
+               timeout=15)
+    time.sleep(0.6)  # a poll of the bar after the end
+    expect(p.js("return !document.getElementById('puzzle').hidden &&"
+                " document.getElementById('puzzle-link').textContent") == want["code"],
+           "the code should stay in the bar once the game has ended")
 
 
 def scenario_bad_code(suite):
@@ -217,7 +231,9 @@ def main(argv):
     suite.start_server()
     began = time.monotonic()
     try:
-        passed, failed = e2e.run_scenarios(suite, SCENARIOS, wanted,
+        # Without the terminal edition, only the page's scenarios run, unless named.
+        scenarios = [sc for sc in SCENARIOS if terminal or sc is not scenario_terminal or wanted]
+        passed, failed = e2e.run_scenarios(suite, scenarios, wanted,
                                            (wt.Failure, wt.WebDriverException), wt.close_pages)
     finally:
         suite.stop_server()
