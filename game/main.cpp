@@ -7,6 +7,8 @@
 #include <clocale>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "console/console.h"
 #include "console/exit.h"
 #include "game/main_loop.h"
+#include "puzzle/codice.h"
 #include "screens/selez.h"
 #include "state/search_types.h"
 #include "state/stato.h"
@@ -52,6 +55,10 @@ const char* const kUsage =
     "  -V, --version   mostra la versione ed esce\n"
     "  -s, --scores    stampa i primi dieci posti (parole e numeri) ed esce\n"
     "      --no-mouse  gioca senza il mouse\n"
+    "      --partita CODICE  la prossima partita nuova gioca la griglia del codice\n"
+    "                  (come ABCD-EFGH, stampato alla fine del gioco)\n"
+    "      --oggi      la prossima partita nuova gioca la partita del giorno del\n"
+    "                  tipo scelto, la stessa per tutti\n"
     "\n"
     "Tasti: frecce e Ctrl+frecce spostano il cursore, Invio sceglie la lettera,\n"
     "Spazio conferma la parola, Ctrl+S attiva o disattiva l'audio, P pausa,\n"
@@ -113,7 +120,47 @@ int print_scores() {
     return close_stdout(0);
 }
 
-int play(bool mouse) {
+// The puzzle of the last new game, once the terminal is restored, with the line that
+// plays it again; nothing after a resumed game, whose seed is not saved.
+void print_last_puzzle(const tp::Stato& s) {
+    if (s.puzzle.TIPO2 == 0) return;
+    std::printf("Ultima partita: %s\nPer rigiocarla: tramaparole --partita %s\n",
+                tp::cp437_to_locale(tp::puzzle_line(s.puzzle)).c_str(),
+                tp::code_text(s.puzzle).c_str());
+}
+
+// Today in the local calendar, as days since 1 January 1970.
+int32_t local_today() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return tp::day_number(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+// What --partita or --oggi asks of the next new game; the files are read (a code's word
+// list) before the terminal is touched. 0 when set, else the exit status.
+int ask_puzzle(tp::Stato& s, const std::optional<std::string>& code, bool today) {
+    if (today) {
+        tp::ask_day(s, local_today());
+        return 0;
+    }
+    if (!code) return 0;
+    tp::DiskFiles files;
+    tp::HeadlessBackend none(files);
+    tp::Console con(none, ".");
+    std::string refused;
+    try {
+        refused = tp::ask_code(s, con, *code);
+    } catch (const tp::ProgramExit& e) {
+        return leave("tramaparole: ", e.message, e.status);
+    }
+    if (refused.empty()) return 0;
+    leave("tramaparole: ", refused, 2);
+    std::fputs("Prova: tramaparole -h\n", stderr);
+    return 2;
+}
+
+int play(bool mouse, std::unique_ptr<tp::Stato> s) {
     std::unique_ptr<tp::RealBackend> backend;
     try {
         backend = std::make_unique<tp::RealBackend>(mouse);
@@ -121,10 +168,12 @@ int play(bool mouse) {
         return leave("tramaparole: ", e.what(), 1);
     }
     // The last screen the game drew stays in the terminal after it is restored.
-    return tp::run_game(*backend);
+    const int status = tp::run_game(*backend, *s);
+    print_last_puzzle(*s);
+    return status;
 }
 
-enum class Action { play, help, version, scores };
+enum class Action { play, help, version, scores, code, today };
 
 // What an argument asks for; std::nullopt for one that is not an option of ours.
 std::optional<Action> action_of(const std::string& a) {
@@ -132,6 +181,8 @@ std::optional<Action> action_of(const std::string& a) {
     if (a == "-V" || a == "--version") return Action::version;
     if (a == "-s" || a == "--scores") return Action::scores;
     if (a == "--no-mouse") return Action::play;  // play, without the mouse
+    if (a == "--partita" || a.rfind("--partita=", 0) == 0) return Action::code;
+    if (a == "--oggi") return Action::today;
     return std::nullopt;
 }
 
@@ -145,6 +196,8 @@ int main(int argc, char** argv) {
     // is the one done.
     bool mouse = true;
     Action action = Action::play;
+    std::optional<std::string> code;
+    bool today = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::optional<Action> what = action_of(a);
@@ -152,6 +205,31 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "tramaparole: opzione sconosciuta: %s\n\n%s", visible(a).c_str(),
                          kUsage);
             return 2;
+        }
+        if (*what == Action::code || *what == Action::today) {
+            if (*what == Action::code && a == "--partita" && i + 1 == argc) {
+                std::fprintf(stderr, "tramaparole: --partita vuole un codice\n\n%s", kUsage);
+                return 2;
+            }
+            if (code || today) {
+                std::fprintf(stderr,
+                             "tramaparole: una partita sola: --partita o --oggi, una "
+                             "volta\n\n%s",
+                             kUsage);
+                return 2;
+            }
+            if (*what == Action::today) {
+                today = true;
+            } else {
+                code = a == "--partita" ? std::string(argv[++i]) : a.substr(10);
+                std::string why;
+                if (!tp::read_code(*code, &why)) {
+                    leave("tramaparole: codice di partita non valido: ", why, 2);
+                    std::fputs("Prova: tramaparole -h\n", stderr);
+                    return 2;
+                }
+            }
+            continue;
         }
         if (*what == Action::play) mouse = false;
         if (action == Action::play) action = *what;
@@ -166,7 +244,11 @@ int main(int argc, char** argv) {
         case Action::scores:
             return print_scores();
         case Action::play:
+        case Action::code:
+        case Action::today:
             break;
     }
-    return play(mouse);
+    auto s = std::make_unique<tp::Stato>();
+    if (int status = ask_puzzle(*s, code, today); status != 0) return status;
+    return play(mouse, std::move(s));
 }

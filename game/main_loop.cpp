@@ -55,25 +55,33 @@ void main_loop(Stato& s, Console& con) {
         s.SALVA = 0;
         PRESENTA(s, con);
         if (s.SALVA == 0) {
-            RICER(s, con);
+            RICER(s, con, s.next_puzzle.TIPO2);
             LEGINIZ(s);
             CASO(s, con);
         } else {
             // The search type is not saved: a resumed game keeps the last one chosen.
             LEGREGFILE(s, con, 1, kSavedGameFile.name);
+            // Nor is its seed: its code is not known.
+            s.puzzle = PuzzleId();
         }
         s.NOMSELEZ = records_file(s.TIPO2);
         GIOCO(s, con);
+        if (s.PERSO == 0) ++s.completed;
         if (earns_top_ten(s)) SELEZ(s, con, s.TEM, 0);
         if (s.GI == "n") FINALE(s, con);
     }
 }
 
-int run_game(Backend& backend) {
+int run_game(Backend& backend, Stato& s, const Prepare& prepare) {
     Console con(backend, ".");
     try {
-        auto s = std::make_unique<Stato>();
-        main_loop(*s, con);
+        if (prepare) {
+            if (const std::string refused = prepare(s, con); !refused.empty()) {
+                backend.end(con.screen(), 2, "tramaparole: " + refused, false);
+                return 2;
+            }
+        }
+        main_loop(s, con);
     } catch (const ProgramExit& e) {
         backend.end(con.screen(), e.status, e.message, false);
         return e.status;

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 #include "state/stato.h"
@@ -16,9 +17,13 @@ void ensure_delivered_files(Console& con);
 // The program: intro once, then the cycle until the player leaves.
 [[noreturn]] void main_loop(Stato& s, Console& con);
 
-// The whole program on `backend`, in the current folder: main_loop until the game
-// ends, then Backend::end with how it ended. Returns the exit status. Both editions'
-// main() run the game through it.
-int run_game(Backend& backend);
+// What a world asks of the game before it starts (a puzzle code): the message that
+// refuses it, empty when the game may start.
+using Prepare = std::function<std::string(Stato&, Console&)>;
+
+// The whole program on `backend`, in the current folder: `prepare`, then main_loop
+// until the game ends, then Backend::end with how it ended. Returns the exit status;
+// `s` keeps the last game's state. Both editions' main() run the game through it.
+int run_game(Backend& backend, Stato& s, const Prepare& prepare = {});
 
 }  // namespace tp

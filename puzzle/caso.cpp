@@ -5,6 +5,7 @@
 
 #include "console/console.h"
 #include "console/text.h"
+#include "puzzle/codice.h"
 #include "state/search_types.h"
 
 namespace tp {
@@ -237,18 +238,41 @@ void make_puzzle(Stato& s, Console& con, WordPlace* where, const std::string& LI
     }
 }
 
+void read_word_list(Stato& s, Console& con, const SearchType& type) {
+    if (type.conversion == Conversion::none) {
+        LEGPAR(s, con, type.file);
+    } else {
+        LEGPARTEDSPA(s, con, type.file);
+    }
+}
+
+PuzzleId next_puzzle(Stato& s, Console& con) {
+    PuzzleId p;
+    if (s.next_day >= 0) {
+        p = day_puzzle(s.TIPO2, s.next_day);
+    } else if (s.next_puzzle.TIPO2 == s.TIPO2) {
+        p = s.next_puzzle;
+    } else {
+        p.TIPO2 = s.TIPO2;
+        p.seed = clock_seed(con.timer());
+    }
+    // A code plays once: the game after it draws its seed from the clock again.
+    s.next_puzzle = PuzzleId();
+    s.next_day = -1;
+    return p;
+}
+
 void CASO(Stato& s, Console& con) {
     const SearchType* type = search_type(s.TIPO2);
     if (!type) con.fatal("Unknown search type" + num_text(s.TIPO2));
-    con.randomize(con.timer());
+    PuzzleId p = next_puzzle(s, con);
+    con.randomize(generator_seed(p));
     if (type->alphabet == Alphabet::letters) {
-        if (type->conversion == Conversion::none) {
-            LEGPAR(s, con, type->file);
-        } else {
-            LEGPARTEDSPA(s, con, type->file);
-        }
+        read_word_list(s, con, *type);
         check_word_list(s, con, type->file, list_size(*type), block_size(*type));
     }
+    p.list = list_check(s, list_size(*type));
+    s.puzzle = p;
     make_puzzle(s, con, nullptr, type->file);
 }
 

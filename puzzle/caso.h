@@ -9,6 +9,7 @@
 namespace tp {
 
 class Console;
+struct SearchType;
 
 // Reads a 144-word file into PAR 1..144, 8 items a read.
 void LEGPAR(Stato& s, Console& con, const std::string& LISTA);
@@ -16,8 +17,14 @@ void LEGPAR(Stato& s, Console& con, const std::string& LISTA);
 void LEGPARTEDSPA(Stato& s, Console& con, const std::string& LISTA);
 // Replaces every CH1 in PARO by CH2.
 void SOSTIT(std::string& PARO, const std::string& CH1, const std::string& CH2);
-// Builds a new puzzle for TIPO2 into PAR2 and RI.
+// Builds a new puzzle for TIPO2 into PAR2 and RI: the one asked for (next_puzzle of
+// this type, or next_day's), else one seeded from the clock; `puzzle` names it.
 void CASO(Stato& s, Console& con);
+// The puzzle the next CASO makes for TIPO2; what was asked for is used up.
+PuzzleId next_puzzle(Stato& s, Console& con);
+
+// Reads the word file of a type of letters into PAR.
+void read_word_list(Stato& s, Console& con, const SearchType& type);
 
 // Stops the program when PAR 1..size, read from LISTA in blocks of `block` entries, would
 // make a puzzle that cannot be finished or cannot be shown.

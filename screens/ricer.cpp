@@ -83,7 +83,7 @@ void SELETIPO(Console& con, int TIPO2) {
     }
 }
 
-void RICER(Stato& s, Console& con) {
+void RICER(Stato& s, Console& con, int first) {
     con.color_bg(0);
     con.cls();
 
@@ -120,6 +120,7 @@ void RICER(Stato& s, Console& con) {
     con.close_file();
     // A hand-edited value outside the types still gives the generator a valid one.
     s.TIPO2 = static_cast<int16_t>(std::clamp<int>(to_int16(val(stored)), 1, kTypeCount));
+    if (search_type(first)) s.TIPO2 = static_cast<int16_t>(first);
     SELETIPO(con, s.TIPO2);
 
     for (;;) {

@@ -6,6 +6,14 @@
 
 namespace tp {
 
+// A puzzle as its code names it (puzzle/codice.h): the search type, the seed of the
+// generator and a check of the word list it was made from.
+struct PuzzleId {
+    int16_t TIPO2 = 0;  // 0: no puzzle (none asked for, or not known)
+    int32_t seed = 0;   // a clock tick of the day, or a day's puzzle
+    int16_t list = 0;   // check of the word list as read, 0 for numbers
+};
+
 struct Stato {
     // Grid: row 1-19, column 1-17; row 0 and column 0 unused.
     std::string RI[20][18];    // cell letter or digit; empty only while generating
@@ -38,6 +46,12 @@ struct Stato {
     int16_t FR = 0;  // panel background
     int16_t CR = 0;  // panel frame colour
     int16_t CC = 0;  // letter colour setting 0..4
+
+    // Puzzle codes.
+    PuzzleId next_puzzle;   // the next new game plays it when its type is chosen
+    int32_t next_day = -1;  // or this day's puzzle of the type chosen; -1 none
+    PuzzleId puzzle;        // the last new game's puzzle; TIPO2 0 after a resumed game
+    int16_t completed = 0;  // games completed in this run (the page offers a result)
 };
 
 }  // namespace tp

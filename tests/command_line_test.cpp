@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "puzzle/codice.h"
 #include "test_world/test_world.h"
 
 namespace tp {
@@ -92,6 +93,52 @@ TEST(CommandLine, OptionsAndExitStatuses) {
             EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.args << "\n" << r.err;
         }
     }
+}
+
+// A code is read, and its word list checked against the folder's, before the terminal
+// is touched: a refused one stops with status 2 and says why in Italian.
+TEST(CommandLine, PuzzleCodes) {
+    TestWorld w(on_disk);
+    put_records(w);
+    w.put_data_file("parole.dt");
+    PuzzleId p;
+    p.TIPO2 = 1;
+    p.seed = 4321;
+    p.list = word_file_check(w.con, 1);
+    const std::string code = code_text(p);
+    std::string typo = code;
+    typo[0] = typo[0] == 'A' ? 'B' : 'A';
+    PuzzleId other = p;
+    other.list = static_cast<int16_t>((p.list + 1) % kListChecks);
+    struct Case {
+        std::string args;
+        int status;
+        std::string err_has;
+    } cases[] = {
+        {"--partita " + code, 1, "va avviato in un terminale"},
+        {"--partita=" + code, 1, "va avviato in un terminale"},
+        {"--no-mouse --oggi", 1, "va avviato in un terminale"},
+        {"--partita " + typo, 2, "codice di partita non valido: il codice non torna"},
+        {"--partita OOOO-1111", 2, "il carattere \"O\" non \xc3\xa8 in un codice"},
+        {"--partita=", 2, "un codice ha 8 caratteri"},
+        {"--partita", 2, "--partita vuole un codice"},
+        {"--oggi --partita " + code, 2, "una partita sola"},
+        {"--partita " + code_text(other), 2, "un'altra lista di parole, non con il file parole.dt"},
+        {"-h --partita ZZZZ", 2, "codice di partita non valido"},
+    };
+    for (const Case& c : cases) {
+        Outcome r = run_game(w, c.args);
+        EXPECT_EQ(r.status, c.status) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+        EXPECT_NE(r.err.find(c.err_has), std::string::npos) << c.args << "\n" << r.err;
+    }
+    // A list changed by one word is told.
+    std::string list = w.file("parole.dt");
+    list.replace(list.find('"') + 1, 1, "Z");
+    w.put_file("parole.dt", list);
+    Outcome r = run_game(w, "--partita " + code);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("un'altra lista"), std::string::npos) << r.err;
 }
 
 TEST(CommandLine, ScoresPrintBothTablesOrNameTheMissingFile) {

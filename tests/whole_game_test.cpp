@@ -13,6 +13,7 @@
 #include "console/exit.h"
 #include "console/keys.h"
 #include "game/main_loop.h"
+#include "puzzle/codice.h"
 #include "test_world/screen_assert.h"
 #include "test_world/test_world.h"
 
@@ -209,6 +210,37 @@ TEST(WholeGame, NewGamePlayedToTheEndEntersTheTopTenAndSaysFarewell) {
     EXPECT_TRUE(ScreenHas(run.w.con.screen(), 2, 27, "T R A M A P A R O L E !!!!", 30, 0));
 }
 
+// A puzzle's code, given at another time of day with another type stored: the
+// search-type screen comes up on the code's type, Enter gives the same grid, and the
+// game enters the records like any other.
+TEST(WholeGame, ACodedGameIsTheSameGridAndEntersTheTopTen) {
+    Stato grid = first_grid();
+    const std::string code = code_text(grid.puzzle);
+    Finder f(grid);
+    for (int u = 18; u >= 1; --u) {
+        f.find(u);
+    }
+
+    Program run;
+    run.w.put_file("ricer.tip", "\" 5\"\r\n");
+    run.w.backend.advance(5 * 3600_s);
+    ASSERT_EQ(ask_code(run.s, run.w.con, code), "");
+    run.keys(kToPlay, 1_s);
+    run.pause(8_s);
+    run.keys(f.keys);
+    run.keys({"n"}, 5_s);
+    run.w.type("CODICE", 1_s);
+    run.keys({key::enter, "x"});
+    EXPECT_EQ(run.run(), 0);
+
+    EXPECT_EQ(run.s.PANU, 18);
+    EXPECT_EQ(run.s.completed, 1);
+    EXPECT_EQ(code_text(run.s.puzzle), code);
+    EXPECT_EQ(run.w.file("ricer.tip"), "\" 1\"\r\n");
+    const std::string first_record = R"("CODICE",")" + four_digits(run.s.TEM) + "\"\r\n";
+    EXPECT_EQ(run.w.file("tempo.max").substr(0, first_record.size()), first_record);
+}
+
 TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
     Stato grid = first_grid();
     Finder f(grid);
@@ -253,6 +285,10 @@ TEST(WholeGame, SavedGameResumedInALaterRunIsPlayedToTheEnd) {
 
     EXPECT_EQ(second.s.PANU, 18);
     EXPECT_EQ(second.s.TIPO2, 0);  // resumed first: the words family
+    // Its seed is not saved: no code is known for it, none is shown.
+    EXPECT_EQ(first.s.puzzle.TIPO2, 1);
+    EXPECT_EQ(second.s.puzzle.TIPO2, 0);
+    EXPECT_EQ(second.s.completed, 1);
     EXPECT_EQ(second.w.file("salva.dt"), saved);
     EXPECT_EQ(second.w.file("contr.dt"), "1\r\n");
     std::string records = R"("RIPRESA",")" + four_digits(second.s.TEM) + "\"\r\n";

@@ -212,6 +212,7 @@ class Game:
         self.sound = os.path.join(self.dir, "sound.wav")
         self.sound_device = True  # False: a default device that cannot be opened
         self.env = ""  # more VAR=value words for the game's environment
+        self.args = ""  # the game's arguments, as shell words
         self.prelude = ""  # shell lines run before the game
         self.conf = os.path.join(self.dir, "tmux.conf")
         data = os.path.join(suite.source, "data")
@@ -256,12 +257,13 @@ class Game:
                     "cd '%s' || exit 99\n"
                     "%s"
                     "env LANG=C.UTF-8 LC_ALL=C.UTF-8 ALSA_CONFIG_PATH='%s' "
-                    "ASAN_OPTIONS=detect_leaks=0 %s '%s' 2>'%s/stderr.txt'\n"
+                    "ASAN_OPTIONS=detect_leaks=0 %s '%s' %s 2>'%s/stderr.txt'\n"
                     "st=$?\n"
                     "[ \"$before\" = \"$(stty -g)\" ] && echo > '%s/tty-same'\n"
                     "echo $st > '%s/status.tmp' && mv '%s/status.tmp' '%s/status.txt'\n"
                     "exec sleep 300\n"
-                    % (self.folder, self.prelude, asound, self.env, self.suite.binary, self.dir,
+                    % (self.folder, self.prelude, asound, self.env, self.suite.binary, self.args,
+                       self.dir,
                        self.dir, self.dir, self.dir, self.dir))
         self.tmux("new-session", "-d", "-s", "e2e", "-x", str(self.cols), "-y", str(self.rows),
                   "sh", run)

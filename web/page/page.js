@@ -403,7 +403,8 @@ const Page = {
     this.status = null;
     document.body.classList.add('started');
     this.refreshFiles();
-    Module.callMain([]);
+    // The address may ask for a puzzle (share.js).
+    Module.callMain(typeof Share === 'undefined' ? [] : Share.args());
   },
   finish(status, message) {
     this.ended = true;

@@ -1,0 +1,75 @@
+#pragma once
+// Puzzle codes: a puzzle named by its search type, the generator's seed and a check of
+// the word list, in eight characters that read aloud without doubt.
+//
+// The 35 bits (type - 1: 3, seed: 22, list check: 10) are seven characters of five bits,
+// most significant first, in the alphabet 2-9 A-Z without I and O (no 0/O, no 1/I); an
+// eighth character makes the weighted sum over GF(32) of all eight zero, so any one
+// character mistyped and any two neighbours swapped are refused. Shown as XXXX-XXXX;
+// read in either case, with or without the hyphen and blanks.
+//
+// A seed below kClockTicks is the clock tick a new game was started on (the old way of
+// seeding, so a game's code replays it); kDayBase + d is the day's puzzle of day d
+// (days since 1 January 1970, local date).
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "state/stato.h"
+
+namespace tp {
+
+class Console;
+
+inline constexpr int kCodeLength = 8;  // characters, the hyphen left out
+inline constexpr std::string_view kCodeAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
+inline constexpr int32_t kClockTicks = 1572480;  // ticks in a day: 86400 x 18.2
+inline constexpr int32_t kDayBase = 1 << 21;
+inline constexpr int32_t kSeeds = 1 << 22;
+inline constexpr int kListChecks = 1 << 10;
+
+// The code of a puzzle, as XXXX-XXXX. The puzzle's fields must be in range.
+std::string code_text(const PuzzleId& p);
+// The puzzle a code names; std::nullopt for anything else, with the reason in Italian
+// in `why` when given.
+std::optional<PuzzleId> read_code(std::string_view text, std::string* why = nullptr);
+
+// The seed of a new game started at `timer` (seconds since midnight, tick resolution).
+int32_t clock_seed(double timer);
+// What the generator is seeded with for that puzzle: a clock seed as the clock gave it.
+double generator_seed(const PuzzleId& p);
+
+// The day's puzzle of a search type (the list check still to be set).
+PuzzleId day_puzzle(int TIPO2, int32_t day);
+// The day of a day's puzzle, -1 for a puzzle of the clock.
+int32_t day_of(const PuzzleId& p);
+
+// Days since 1 January 1970 of a date of the common calendar, and back.
+int32_t day_number(int year, int month, int day);
+void date_of(int32_t day, int& year, int& month, int& mday);
+// A date written AAAA-MM-GG, from 1970 on; std::nullopt for anything else.
+std::optional<int32_t> read_date(std::string_view text);
+std::string date_text(int32_t day);     // AAAA-MM-GG
+std::string italian_date(int32_t day);  // "2 gennaio 2027"
+
+// The check of PAR 1..size as read from a word file (0 for size 0).
+int16_t list_check(const Stato& s, int size);
+// Reads the word file of TIPO2 as the generator does and returns its check; stops the
+// program on a file that cannot be read, as the generator would.
+int16_t word_file_check(Console& con, int TIPO2);
+
+// The label of a search type without its dots: "Parole Italiane".
+std::string type_name(int TIPO2);
+// The line that names a puzzle for the player, in code page 437 like the screen:
+// "Parole Italiane, partita del 2 gennaio 2027, codice XXXX-XXXX".
+std::string puzzle_line(const PuzzleId& p);
+
+// What the next new game plays, asked for by a code or by the day (--partita, --oggi):
+// the message that refuses it, or "" when it is set in `s`. A code whose list check
+// differs from the word file in the game folder is refused: it would be another grid.
+std::string ask_code(Stato& s, Console& con, std::string_view code);
+void ask_day(Stato& s, int32_t today);
+
+}  // namespace tp

@@ -1,0 +1,247 @@
+#!/usr/bin/env python3
+"""Puzzle codes in the page: #partita=CODICE and #oggi give the grids and words that the
+terminal edition makes for the same code (tests/codice_grid.cpp prints those), cell by
+cell; the file bar shows the code with a link to it; a bad code is refused before the
+game draws anything.
+
+The scenario "terminal" plays a code in the terminal edition itself (tmux): the
+search-type screen on the code's type, the same grid, and the code printed at the end
+with the line that plays it again.
+
+Usage: web_code_test.py WEB_DIR SOURCE_DIR CODICE_GRID [TERMINAL_BINARY] [SCENARIO...]
+Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could run.
+"""
+
+import os
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import e2e  # noqa: E402
+import web_test as wt  # noqa: E402
+from web_test import expect, has  # noqa: E402
+
+# Codes of the terminal edition's making: one per reader of the word files, numbers, and
+# the extreme seeds (the first and last tick of the day, the last day's puzzle).
+CODE_TYPES = [(1, 0), (3, 1572479), (6, (1 << 22) - 1)]
+FIXED_DAY = "2027-01-02"
+DAY_TYPE = 5  # chosen on the search-type screen with the keys
+
+
+def native(suite, *args):
+    out = subprocess.run([suite.grid] + list(args), check=True, capture_output=True,
+                         text=True, encoding="cp437").stdout.split("\n")
+    puzzles = []
+    while len(out) >= 38:
+        puzzles.append({"code": out[0], "grid": out[1:20], "words": out[20:38]})
+        out = out[38:]
+    return puzzles
+
+
+def codes(suite):
+    """The codes of CODE_TYPES, with the check of the delivered word list."""
+    out = []
+    for t, seed in CODE_TYPES:
+        out.append(subprocess.run([suite.grid, "--code", str(t), str(seed)], check=True,
+                                  capture_output=True, text=True).stdout.strip())
+    return out
+
+
+def open_at(p, fragment):
+    p.d.get("about:blank")
+    p.d.get(p.suite.url + fragment)
+    p.wait_for("the page ready", lambda: p.js(
+        "return document.body.classList.contains('ready')"), timeout=20)
+
+
+def page_puzzle(v):
+    g = ["".join(row) for row in wt.grid(v)]
+    return g, sorted(w for w in wt.listed_words(v) if w == w.upper())
+
+
+def highlighted_type(v):
+    for t in range(1, 7):
+        if v["bg"][5 + 2 * (t - 1) - 1][33 - 1] == 2:
+            return t
+    return 0
+
+
+def play_to_grid(p, keys=()):
+    wt.start_game(p)
+    v = wt.to_search_type(p)
+    return v, wt.to_play(p, keys=tuple(keys) + (wt.Keys.ENTER,))
+
+
+def compare(want, v, label):
+    grid, words = page_puzzle(v)
+    for r in range(19):
+        for c in range(17):
+            expect(grid[r][c] == want["grid"][r][c], "%s: cell (%d,%d) is %r in the page, %r in"
+                   " the terminal edition" % (label, r + 1, c + 1, grid[r][c],
+                                              want["grid"][r][c]), v)
+    expect(words == sorted(want["words"]), "%s: words %s, not %s" % (label, words,
+                                                                     sorted(want["words"])), v)
+
+
+def copy_link(p, link):
+    """The control copies the link (this Chromium has no Web Share API)."""
+    p.d.execute_cdp_cmd("Browser.grantPermissions", {
+        "origin": p.suite.url.rstrip("/"),
+        "permissions": ["clipboardReadWrite", "clipboardSanitizedWrite"]})
+    p.d.find_element(wt.By.ID, "puzzle-link").click()
+    said = p.wait_for("the link copied", lambda: p.js(
+        "return document.querySelector('#puzzle [role=status]').textContent"))
+    expect(said == "copiato", "after the click: %r" % said)
+    copied = p.d.execute_async_script(
+        "navigator.clipboard.readText().then(arguments[0], (e) => arguments[0]('' + e))")
+    expect(copied.endswith(" " + link), "the clipboard holds %r" % copied)
+
+
+def scenario_codes(suite):
+    want = native(suite, *codes(suite))
+    p = suite.page("codes")
+    for n, puzzle in enumerate(want):
+        code = puzzle["code"]
+        open_at(p, "#partita=" + (code.lower() if n == 1 else code))
+        v, played = play_to_grid(p)
+        # The search-type screen came up on the code's type, as after choosing it.
+        expect(highlighted_type(v) == CODE_TYPES[n][0], "%s: the list starts on type %d"
+               % (code, highlighted_type(v)), v)
+        compare(puzzle, played, code)
+        shown = p.wait_for("the code in the file bar", lambda: p.js(
+            "const a = document.getElementById('puzzle-link');"
+            "return !document.getElementById('puzzle').hidden && a.textContent === arguments[0]"
+            " && a.href", code))
+        expect(shown.endswith("#partita=" + code), "the link %s" % shown)
+        if n == 0:
+            copy_link(p, shown)
+
+
+def scenario_day(suite):
+    want = native(suite, "--oggi", FIXED_DAY, str(DAY_TYPE))[0]
+    p = suite.page("day")
+    open_at(p, "#oggi")
+    p.js("window.tramaparole.today = arguments[0]", FIXED_DAY)
+    wt.start_game(p)
+    v = wt.to_search_type(p)
+    steps = DAY_TYPE - highlighted_type(v)
+    keys = [wt.Keys.DOWN if steps > 0 else wt.Keys.UP] * abs(steps)
+    for k in keys:
+        p.keys(k)
+    p.wait_screen("type %d chosen" % DAY_TYPE, lambda v: highlighted_type(v) == DAY_TYPE)
+    played = wt.to_play(p)
+    compare(want, played, "the puzzle of " + FIXED_DAY)
+    p.wait_for("the day's code in the file bar", lambda: p.js(
+        "return document.getElementById('puzzle-link').textContent === arguments[0]",
+        want["code"]))
+    # The result to share names the day and the type, and nothing of the grid.
+    line = p.js("return Share.resultLine(arguments[0], '5', arguments[1], 312)", want["code"],
+                FIXED_DAY)
+    expect(line == "TRAMAPAROLE 4.1 \u00b7 partita del 2 gennaio 2027 \u00b7 Parole francesi"
+           " \u00b7 18 parole in 3:12", "result line %r" % line)
+    for w in want["words"]:
+        expect(w not in line, "the result gives away %s" % w)
+    # Left by the menu and the title's question: the code stays in the bar.
+    p.keys(wt.Keys.ESCAPE)
+    p.wait_screen("the question to leave the game", lambda v: any("(S/N)" in r for r in v["text"]))
+    p.keys("s")
+    p.wait_screen("the title screen", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
+    p.keys(wt.Keys.ESCAPE)
+    p.wait_screen("the exit question", lambda v: has(v, 9, 8, "Esci al DOS (S/N)?"))
+    p.keys("s")
+    p.wait_for("the game ended", lambda: p.js("return document.body.classList.contains('ended')"),
+               timeout=15)
+    time.sleep(0.6)  # a poll of the bar after the end
+    expect(p.js("return !document.getElementById('puzzle').hidden &&"
+                " document.getElementById('puzzle-link').textContent") == want["code"],
+           "the code should stay in the bar once the game has ended")
+
+
+def scenario_bad_code(suite):
+    p = suite.page("bad")
+    open_at(p, "#partita=OOOO-1111")
+    p.keys("x")
+    message = p.wait_for("the refusal", lambda: p.js(
+        "return document.body.classList.contains('ended') &&"
+        " document.getElementById('message').textContent"))
+    expect("codice di partita non valido" in message, "message %r" % message)
+    v = p.view()
+    expect(all(row.strip() == "" for row in v["text"]), "the game drew before refusing", v)
+
+
+def scenario_terminal(suite):
+    if not suite.terminal:
+        raise wt.Failure("no terminal edition to play (TERMINAL_BINARY and tmux)")
+    code = subprocess.run([suite.grid, "--code", "2", "777777"], check=True,
+                          capture_output=True, text=True).stdout.strip()
+    want = native(suite, code)[0]
+    g = suite.terminal.game("code")
+    g.args = "--partita " + code.lower().replace("-", "")
+    g.start()
+    s = e2e.to_search_type(g)
+    e2e.expect_cell(s, 7, 33, "Parole Inglesi...", fg=1, bg=2, what="the code's type chosen")
+    g.keys("Enter")
+    g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
+    g.keys("Space")
+    s = g.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
+                   s.has(5, 63, " " * 13) and g.info("#{cursor_flag}") == "1", timeout=10)
+    for r in range(19):
+        row = "".join(s.cell(r + 3, 2 * c + 3).ch for c in range(17))
+        expect(row == want["grid"][r], "grid row %d: %r in the terminal, %r made" % (
+            r + 1, row, want["grid"][r]))
+    g.keys("Escape")
+    g.wait_for("the question to leave the game", lambda s: "(S/N)" in "".join(
+        s.row(r) for r in range(1, 26)))
+    g.keys("s")
+    g.wait_for("the title screen", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
+    g.keys("Escape")
+    g.wait_for("the exit question", lambda s: s.has(9, 8, "Esci al DOS (S/N)?"))
+    g.keys("s")
+    expect(g.wait_exit() == 0, "exit status %s" % g.status())
+    g.expect_restored()
+    text = "\n".join(g.screen().row(r) for r in range(1, 26))
+    expect("Ultima partita: Parole Inglesi, codice %s" % code in text and
+           "Per rigiocarla: tramaparole --partita %s" % code in text,
+           "the code and the line that replays it, after the game:\n" + text)
+
+
+SCENARIOS = [scenario_codes, scenario_day, scenario_bad_code, scenario_terminal]
+
+
+def main(argv):
+    if len(argv) < 4:
+        print(__doc__)
+        return 2
+    web, source, grid = argv[1], argv[2], argv[3]
+    terminal = argv[4] if len(argv) > 4 and os.path.isfile(argv[4]) else None
+    wanted = set(argv[4 + (1 if terminal else 0):])
+    if wt.webdriver is None:
+        print("SKIPPED: python3-selenium is not installed")
+        return wt.SKIP
+    suite = wt.Suite(web, source, terminal)
+    suite.grid = os.path.abspath(grid)
+    if not os.path.exists(os.path.join(suite.web, "game.wasm")):
+        print("SKIPPED: the web edition is not built (make web)")
+        return wt.SKIP
+    if not suite.chromium or not suite.chromedriver:
+        print("SKIPPED: chromium and chromium-driver are not installed")
+        return wt.SKIP
+    suite.start_server()
+    began = time.monotonic()
+    try:
+        # Without the terminal edition, only the page's scenarios run, unless named.
+        scenarios = [sc for sc in SCENARIOS if terminal or sc is not scenario_terminal or wanted]
+        passed, failed = e2e.run_scenarios(suite, scenarios, wanted,
+                                           (wt.Failure, wt.WebDriverException), wt.close_pages)
+    finally:
+        suite.stop_server()
+    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
+    if failed:
+        return 1
+    return wt.SKIP if passed == 0 else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
