@@ -12,7 +12,7 @@ CONFIGURE = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # Quietly: the output is shown only when a step fails.
 QUIET = >build/make.log 2>&1 || { cat build/make.log; exit 1; }
 
-.PHONY: all test check play deb web web-play bare-test clean
+.PHONY: all test check play deb dist web web-play bare-test clean
 
 all:
 	@sh scripts/deps.sh play
@@ -57,6 +57,11 @@ deb:
 	@grep -q '^TP_MAINTAINER:STRING=.' build/CMakeCache.txt || \
 		echo 'No maintainer given: lintian reports the Maintainer field (malformed-contact)' \
 		'and the changelog signature until one is (make deb MAINTAINER="Name <address>").'
+
+# The release tarball from the last commit, build/tramaparole-VERSION.tar.gz, the same
+# bytes each time; its SHA-256 is printed.
+dist:
+	@sh scripts/dist.sh build
 
 # The web edition: the page in build/web/, compiled with Emscripten. Debian's emscripten
 # finds its JavaScript modules only through NODE_PATH.
