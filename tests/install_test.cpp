@@ -83,10 +83,17 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
     for (const char* icon : {"48x48/apps/tramaparole.png", "scalable/apps/tramaparole.svg"}) {
         EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor" / icon)) << icon;
     }
-    for (const char* doc : {"changelog.gz", "NEWS.gz"}) {
-        EXPECT_TRUE(fs::exists(prefix / "share/doc/tramaparole" / doc)) << doc;
+    EXPECT_EQ(slurp(prefix / "share/metainfo/tramaparole.metainfo.xml"),
+              slurp(TP_SOURCE_DIR "/docs/tramaparole.metainfo.xml"));
+    // The package's own documents, unless a packager brings theirs (TP_PACKAGE_DOCS off).
+    const fs::path doc = prefix / "share/doc/tramaparole";
+    for (const char* name : {"changelog.gz", "NEWS.gz", "copyright"}) {
+        EXPECT_EQ(fs::exists(doc / name), TP_PACKAGE_DOCS) << name;
     }
-    EXPECT_EQ(slurp(prefix / "share/doc/tramaparole/copyright"), slurp(TP_SOURCE_DIR "/LICENSE"));
+    EXPECT_EQ(fs::exists(prefix / "share/lintian/overrides/tramaparole"), TP_PACKAGE_DOCS);
+    if (TP_PACKAGE_DOCS) {
+        EXPECT_EQ(slurp(doc / "copyright"), slurp(TP_SOURCE_DIR "/LICENSE"));
+    }
     for (const auto& f : fs::directory_iterator(kData)) {
         EXPECT_EQ(slurp(installed / f.path().filename()), slurp(f.path())) << f.path().filename();
     }
