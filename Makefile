@@ -49,6 +49,9 @@ play:
 	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) --target tramaparole; } $(QUIET)
 	@sh build/play
 
+# The package's dates are the last commit's (in a tarball, that of its files), so that
+# the same source makes the same package wherever it is built.
+deb: export SOURCE_DATE_EPOCH ?= $(if $(wildcard .git),$(shell git log -1 --format=%ct),$(shell stat -c %Y NEWS))
 deb:
 	@sh scripts/deps.sh deb
 	@mkdir -p build
