@@ -12,7 +12,7 @@ CONFIGURE = cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 # Quietly: the output is shown only when a step fails.
 QUIET = >build/make.log 2>&1 || { cat build/make.log; exit 1; }
 
-.PHONY: all test check play deb web web-play bare-test clean
+.PHONY: all test check play deb dist web web-play bare-test clean
 
 all:
 	@sh scripts/deps.sh play
@@ -49,6 +49,9 @@ play:
 	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) --target tramaparole; } $(QUIET)
 	@sh build/play
 
+# The package's dates are the last commit's (in a tarball, that of its files), so that
+# the same source makes the same package wherever it is built.
+deb: export SOURCE_DATE_EPOCH ?= $(if $(wildcard .git),$(shell git log -1 --format=%ct),$(shell stat -c %Y NEWS))
 deb:
 	@sh scripts/deps.sh deb
 	@mkdir -p build
@@ -57,6 +60,11 @@ deb:
 	@grep -q '^TP_MAINTAINER:STRING=.' build/CMakeCache.txt || \
 		echo 'No maintainer given: lintian reports the Maintainer field (malformed-contact)' \
 		'and the changelog signature until one is (make deb MAINTAINER="Name <address>").'
+
+# The release tarball from the last commit, build/tramaparole-VERSION.tar.gz, the same
+# bytes each time; its SHA-256 is printed.
+dist:
+	@sh scripts/dist.sh build
 
 # The web edition: the page in build/web/, compiled with Emscripten. Debian's emscripten
 # finds its JavaScript modules only through NODE_PATH.

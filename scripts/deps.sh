@@ -7,7 +7,7 @@
 #   deb   play, and the dpkg tools and file, with which cpack makes the package
 #   web   CMake, make, Emscripten and Python (its server), for the web edition
 #   test  deb and web, and GoogleTest, tmux, python3, locales, Chromium with its driver
-#         and Selenium: what make test uses
+#         and Selenium, debhelper (the release's packages): what make test uses
 #   ci    test, and what CI's own checks add: clang with libFuzzer (fuzz/run.sh),
 #         clang-format and clang-tidy (scripts/check_format.sh, scripts/check_tidy.sh)
 group=${1:-play}
@@ -86,6 +86,7 @@ check_test() {
     has_selenium || need python3-selenium "Selenium for python3"
     has_lib gtest_main || need libgtest-dev "GoogleTest (pkg-config gtest_main)"
     has tmux || need tmux "tmux"
+    has dh && has dpkg-buildpackage || need debhelper "debhelper (dh: the source and binary packages)"
     has python3 || need python3 "python3"
     # The terminal tests make a Latin-1 locale from these sources.
     has localedef && [ -e /usr/share/i18n/locales/it_IT ] ||
@@ -128,15 +129,15 @@ if [ "$(id -u)" != 0 ]; then
     fi
     exit 1
 fi
+# apt's own progress is shown as it goes: on a bare machine the lists and the packages
+# take from seconds to minutes to come.
 echo "Installing:$missing"
-log=$(mktemp)
+echo "  $install"
 export DEBIAN_FRONTEND=noninteractive
-if ! sh -c "$install" >"$log" 2>&1; then
-    cat "$log"
-    rm -f "$log"
+if ! sh -c "$install"; then
+    echo "The install failed (see apt-get's messages above)."
     exit 1
 fi
-rm -f "$log"
 # Say so if the packages did not bring what was looked for.
 missing=""
 what=""

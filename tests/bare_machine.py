@@ -9,9 +9,10 @@ Makes a new minimal Debian 12 (debootstrap --variant=minbase) in a chroot, with 
      tmux, from the intro through the title screen to the farewell;
   2. as the player, `sh make.sh test` stops with the line for what the tests add (no
      clang: only CI's checks use it); run so, `sh make.sh test` again passes, and only
-     the tests that need root are skipped;
+     the tests that need root are skipped (and the release's, which needs the git
+     the tree is copied without);
   3. as root, `sh make.sh test` in the same tree passes with nothing skipped but the
-     web page's tests in the sanitizer tree, which has no page.
+     web page's tests in the sanitizer tree, which has no page, and the release's.
 Each step is timed. The Debian mirror is the one this machine's apt sources use for
 bookworm (or TP_MIRROR). It needs root, debootstrap, tmux and that mirror.
 
@@ -43,7 +44,10 @@ TREE = HOME + "/src"
 ROOT_ONLY = ("Files.DiskFullOnARealDiskKeepsTheOldFile", "Files.WriteKeepsTheOwnerAndGroupOrStops",
              "Files.WriteProtectedFileIsKeptAlsoByRoot", "e2e_disk_full")
 # Skipped for everyone in the sanitizer tree, which has no web page to play.
-ASAN_ONLY_SKIPPED = ("e2e_web", "e2e_web_page")
+ASAN_ONLY_SKIPPED = ("e2e_web", "e2e_web_page", "e2e_web_tabs", "e2e_web_code")
+# Skipped for everyone: the tree here is copied without its git, and the release tarball
+# is made from a commit.
+NO_GIT_SKIPPED = ("dist_package",)
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
 
@@ -259,8 +263,8 @@ def play_as_player(ch, work):
 
 def make_test(ch, work, jobs, user):
     """sh make.sh test as user (None: root): two full ctest runs, and the tests skipped
-    in them: those that need root for the player, and the page's test in the sanitizer
-    tree."""
+    in them: those that need root for the player, the page's test in the sanitizer
+    tree, and the release's (no git here)."""
     log = os.path.join(work, "make-test-%s.log" % (user or "root"))
     with open(log, "w") as f:
         r = sh(ch.command("cd %s && sh make.sh test JOBS=%d" % (TREE, jobs), user=user),
@@ -272,9 +276,9 @@ def make_test(ch, work, jobs, user):
     passed = re.findall(r"100% tests passed, 0 tests failed out of (\d+)", out)
     expect(len(passed) == 2, "want two full ctest runs, the log ends:\n" + tail)
     skipped = [l for l in out.splitlines() if "***Skipped" in l or "Not Run" in l]
-    names = sorted(n for l in skipped for n in ROOT_ONLY + ASAN_ONLY_SKIPPED
+    names = sorted(n for l in skipped for n in ROOT_ONLY + ASAN_ONLY_SKIPPED + NO_GIT_SKIPPED
                    if re.search(r" %s \." % re.escape(n), l))
-    want = sorted(ASAN_ONLY_SKIPPED + (() if user is None else ROOT_ONLY * 2))
+    want = sorted(ASAN_ONLY_SKIPPED + NO_GIT_SKIPPED + (() if user is None else ROOT_ONLY * 2))
     expect(len(names) == len(skipped) and names == want,
            "skipped as %s, want %s:\n%s" % (user or "root", want or "none", "\n".join(skipped)))
     return passed

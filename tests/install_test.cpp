@@ -83,10 +83,17 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
     for (const char* icon : {"48x48/apps/tramaparole.png", "scalable/apps/tramaparole.svg"}) {
         EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor" / icon)) << icon;
     }
-    for (const char* doc : {"changelog.gz", "NEWS.gz"}) {
-        EXPECT_TRUE(fs::exists(prefix / "share/doc/tramaparole" / doc)) << doc;
+    EXPECT_EQ(slurp(prefix / "share/metainfo/tramaparole.metainfo.xml"),
+              slurp(TP_SOURCE_DIR "/docs/tramaparole.metainfo.xml"));
+    // The package's own documents, unless a packager brings theirs (TP_PACKAGE_DOCS off).
+    const fs::path doc = prefix / "share/doc/tramaparole";
+    for (const char* name : {"changelog.gz", "NEWS.gz", "copyright"}) {
+        EXPECT_EQ(fs::exists(doc / name), TP_PACKAGE_DOCS) << name;
     }
-    EXPECT_EQ(slurp(prefix / "share/doc/tramaparole/copyright"), slurp(TP_SOURCE_DIR "/LICENSE"));
+    EXPECT_EQ(fs::exists(prefix / "share/lintian/overrides/tramaparole"), TP_PACKAGE_DOCS);
+    if (TP_PACKAGE_DOCS) {
+        EXPECT_EQ(slurp(doc / "copyright"), slurp(TP_SOURCE_DIR "/LICENSE"));
+    }
     for (const auto& f : fs::directory_iterator(kData)) {
         EXPECT_EQ(slurp(installed / f.path().filename()), slurp(f.path())) << f.path().filename();
     }
@@ -95,8 +102,8 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
 TEST_F(Install, LauncherStartsTheGameInThePlayersFolderWithItsArguments) {
     fs::create_directories(folder);
     spit(folder / "ricer.tip", "\" 5\"\r\n");  // the player's own
-    ASSERT_EQ(launch(home.string(), "", "-x 'two words'"), 0);
-    EXPECT_EQ(probe(), folder.string() + "\n<-x>\n<two words>\n");
+    ASSERT_EQ(launch(home.string(), "", "--no-mouse --scores"), 0);
+    EXPECT_EQ(probe(), folder.string() + "\n<--no-mouse>\n<--scores>\n");
     EXPECT_EQ(slurp(folder / "ricer.tip"), "\" 5\"\r\n");
     EXPECT_EQ(slurp(folder / "contr.dt"), slurp(kData / "contr.dt"));
 
@@ -104,6 +111,44 @@ TEST_F(Install, LauncherStartsTheGameInThePlayersFolderWithItsArguments) {
     ASSERT_EQ(launch(home.string(), xdg.string()), 0);
     EXPECT_EQ(probe(), (xdg / "tramaparole").string() + "\n");
     EXPECT_TRUE(fs::exists(xdg / "tramaparole/colori.col"));
+}
+
+// -h, -V and an unknown option have the game answer and leave: the launcher makes no
+// folder for them, passes the game's status on, and its help names the player's folder
+// where the game's says the current one.
+TEST_F(Install, AnswersOnlyMakeNoFolderAndTheHelpNamesThePlayersOne) {
+    spit(game,
+         "#!/bin/sh\npwd > \"$TP_PROBE\"\necho \"$*\"\n"
+         "echo 'i file del gioco stanno nella cartella corrente.'\n"
+         "echo 'to stderr' >&2\ncase $1 in -x) exit 2 ;; esac\n");
+    const std::string odd = (root / "a&b|c").string();  // what sed must take as it is
+    struct Case {
+        std::string home, xdg, args;
+        int status;
+        std::string folder;  // the one the help names; "": none to name
+    } cases[] = {
+        {home.string(), "-", "-h", 0, folder.string()},
+        {home.string(), "-", "--no-mouse --help", 0, folder.string()},
+        {home.string(), odd, "-V", 0, odd + "/tramaparole"},
+        {home.string(), "-", "-x", 2, folder.string()},
+        {"-", "-", "--help", 0, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string what = c.args + " HOME=" + c.home + " XDG_DATA_HOME=" + c.xdg;
+        fs::remove(root / "stdout");
+        EXPECT_EQ(launch(c.home, c.xdg, c.args + " >'" + (root / "stdout").string() + "'"),
+                  c.status)
+            << what;
+        EXPECT_EQ(probe(), cwd().string() + "\n") << what;
+        const std::string where =
+            c.folder.empty() ? "nella cartella corrente." : "nella cartella\n" + c.folder + ".";
+        EXPECT_EQ(slurp(root / "stdout"), c.args + "\ni file del gioco stanno " + where + "\n")
+            << what;
+        EXPECT_EQ(slurp(root / "stderr"), "to stderr\n") << what;
+        EXPECT_FALSE(fs::exists(home)) << what;
+        EXPECT_FALSE(fs::exists(odd)) << what;
+        EXPECT_TRUE(fs::is_empty(cwd())) << what;
+    }
 }
 
 // The folder is XDG_DATA_HOME's where that is absolute, else HOME's where that is;
