@@ -72,10 +72,10 @@ void main_loop(Stato& s, Console& con) {
     }
 }
 
-int run_game(Backend& backend, Stato& s, const Prepare& prepare) {
+int run_game(Backend& backend, Stato& s, Prepare prepare) {
     Console con(backend, ".");
     try {
-        if (prepare) {
+        if (prepare != nullptr) {
             if (const std::string refused = prepare(s, con); !refused.empty()) {
                 backend.end(con.screen(), 2, "tramaparole: " + refused, false);
                 return 2;

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 
 #include "state/stato.h"
@@ -19,11 +18,13 @@ void ensure_delivered_files(Console& con);
 
 // What a world asks of the game before it starts (a puzzle code): the message that
 // refuses it, empty when the game may start.
-using Prepare = std::function<std::string(Stato&, Console&)>;
+// A plain function: the page's build lets exceptions and waits through named functions
+// only (web/CMakeLists.txt).
+using Prepare = std::string (*)(Stato&, Console&);
 
 // The whole program on `backend`, in the current folder: `prepare`, then main_loop
 // until the game ends, then Backend::end with how it ended. Returns the exit status;
 // `s` keeps the last game's state. Both editions' main() run the game through it.
-int run_game(Backend& backend, Stato& s, const Prepare& prepare = {});
+int run_game(Backend& backend, Stato& s, Prepare prepare = nullptr);
 
 }  // namespace tp

@@ -16,23 +16,31 @@ namespace {
 // The game's state; it outlives the game, so the page still shows the last puzzle's code
 // once the game has ended.
 std::unique_ptr<tp::Stato> running;
+// The page's arguments, for page_puzzle.
+int arg_count = 0;
+char** args = nullptr;
+
+}  // namespace
+
+namespace tp {
 
 // The page's address asks for a puzzle: --partita CODICE, or --oggi AAAA-MM-GG (the
-// page's local date). The message that refuses it, "" when set.
-std::string ask_puzzle(tp::Stato& s, tp::Console& con, int argc, char** argv) {
-    for (int i = 1; i + 1 < argc; i += 2) {
-        const std::string option = argv[i], value = argv[i + 1];
-        if (option == "--partita") return tp::ask_code(s, con, value);
+// page's local date). The message that refuses it, "" when set. In namespace tp, as
+// everything the game's waits may pass through.
+std::string page_puzzle(Stato& s, Console& con) {
+    for (int i = 1; i + 1 < arg_count; i += 2) {
+        const std::string option = args[i], value = args[i + 1];
+        if (option == "--partita") return ask_code(s, con, value);
         if (option == "--oggi") {
-            std::optional<int32_t> day = tp::read_date(value);
+            std::optional<int32_t> day = read_date(value);
             if (!day) return "data non valida: " + value;
-            tp::ask_day(s, *day);
+            ask_day(s, *day);
         }
     }
     return "";
 }
 
-}  // namespace
+}  // namespace tp
 
 // The page's call (share.js, exported by the build): the puzzle on the screen and the games
 // completed, as code, type, day (AAAA-MM-GG or empty), completed, last time (TEM) separated by
@@ -56,9 +64,9 @@ extern "C" const char* web_puzzle_info() {
 int main(int argc, char** argv) {
     tp::WebBackend backend;
     running = std::make_unique<tp::Stato>();
-    return tp::run_game(backend, *running, [argc, argv](tp::Stato& s, tp::Console& con) {
-        return ask_puzzle(s, con, argc, argv);
-    });
+    arg_count = argc;
+    args = argv;
+    return tp::run_game(backend, *running, tp::page_puzzle);
 }
 
 // The page's call for each key event (exported by the build): KeyboardEvent's key in
