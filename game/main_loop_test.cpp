@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -182,7 +183,8 @@ TEST(MainLoop, RunGameTellsTheBackendHowTheGameEnded) {
         EndingBackend b;
         b.memory().fail("colori.col", FileStep::read, EIO);
         b.add_keys(1_s, "x");  // the key the file error waits for
-        const int status = run_game(b);
+        auto s = std::make_unique<Stato>();
+        const int status = run_game(b, *s);
         EXPECT_EQ(b.ends, 1);
         EXPECT_EQ(b.status, status);
         EXPECT_NE(status, 0);
@@ -192,10 +194,21 @@ TEST(MainLoop, RunGameTellsTheBackendHowTheGameEnded) {
     {
         EndingBackend b;  // no key ever comes: the script's end is thrown through the game
         b.idle_limit = 1_s;
-        EXPECT_EQ(run_game(b), 1);
+        auto s = std::make_unique<Stato>();
+        EXPECT_EQ(run_game(b, *s), 1);
         EXPECT_EQ(b.ends, 1);
         EXPECT_EQ(b.message, "key script ended");
         EXPECT_TRUE(b.fault);
+    }
+    {
+        EndingBackend b;  // what the world asked first is refused: the game never starts
+        auto s = std::make_unique<Stato>();
+        EXPECT_EQ(run_game(b, *s, [](Stato&, Console&) { return std::string("codice errato"); }),
+                  2);
+        EXPECT_EQ(b.ends, 1);
+        EXPECT_EQ(b.message, "tramaparole: codice errato");
+        EXPECT_FALSE(b.fault);
+        EXPECT_EQ(b.last_row, std::string(80, ' '));
     }
 }
 

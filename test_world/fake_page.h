@@ -24,7 +24,7 @@ struct FakePage {
     std::vector<Tone> tones;
     std::vector<uint8_t> frame;  // the last frame
     int frames = 0;
-    int status = -1;  // web_finish's, -1 before
+    int status = -1;               // web_finish's, -1 before
     std::set<std::string> locked;  // the locks held, by any tab
     bool no_locks = false;         // a browser without the Web Locks API
     std::string message;

@@ -31,7 +31,11 @@ TEST(Upload, TheGamesReadersJudgeEachFile) {
         {"tempo2.max", records, true},
         {"tempo.max", records.substr(0, 30), false},
         {"salva.dt", "1\r\n", false},
-        {"colori.col", "1,7,2,1,10\r\n", false},  // not a player's file to bring
+        {"colori.col", "1,7,2,1,10\r\n", true},
+        {"colori.col", "1,7\r\n", false},  // five items, as the settings screen reads them
+        {"impo.dxl", "0\r\n", true},
+        {"ricer.tip", "\"2\"\r\n", true},
+        {"parole.dt", "\"CASA\"\r\n", false},  // a delivered list is not a player's file
         {"../contr.dt", "1\r\n", false},
     };
     for (const Case& c : cases) {
