@@ -464,8 +464,7 @@ const Page = {
       // A saved game brought alone comes with its flag, as the game writes it.
       const flag = (GAME_FILES.find((g) => g.name === f.name) || {}).flag;
       const withFlag = flag && !names.includes(flag);
-      if (!this.storeFile(f.name, bytes) || (withFlag && !this.storeFile(flag, '1
-'))) {
+      if (!this.storeFile(f.name, bytes) || (withFlag && !this.storeFile(flag, '1\r\n'))) {
         if (old === null) this.removeFile(f.name);
         else this.storeFile(f.name, old);
         say.push(f.name + ' non caricato: lo spazio del browser è pieno');
