@@ -1,17 +1,18 @@
-# Makes the page in OUT from the game built there, PAGE, DATA, the page's tables in
-# TABLES and the icons in ICONS (cmake -P).
+# Makes the page in OUT from the game and the page's tables (tables.js) built there, PAGE,
+# DATA and the icons in ICONS (cmake -P).
 cmake_policy(SET CMP0057 NEW)
 file(GLOB page_files RELATIVE ${PAGE} ${PAGE}/*)
 list(REMOVE_ITEM page_files sw.js.in)
 # The page's scripts, in the order they run, go to the browser as one, script.js: one
 # request and one gzip stream. Lines that are only a comment and the indentation are
 # left out, which cannot touch a string's content as long as no string spans lines: a
-# script with a template literal (a backquote) goes in as it is.
+# script with a template literal (a backquote) goes in as it is. tables.js stays beside
+# the page, unused by it, for the next time the page is made.
 set(scripts tables.js page.js files.js update.js phone.js a11y.js share.js)
 set(script "")
 foreach(f ${scripts})
   if(f STREQUAL "tables.js")
-    file(READ ${TABLES} text)
+    file(READ ${OUT}/tables.js text)
   else()
     list(REMOVE_ITEM page_files ${f})
     file(READ ${PAGE}/${f} text)
@@ -35,7 +36,9 @@ foreach(f ${left})
   endif()
 endforeach()
 file(WRITE ${OUT}/script.js "${script}")
-list(TRANSFORM scripts PREPEND ${OUT}/ OUTPUT_VARIABLE apart)
+set(apart ${scripts})
+list(REMOVE_ITEM apart tables.js)
+list(TRANSFORM apart PREPEND ${OUT}/)
 file(REMOVE ${apart})
 foreach(f ${page_files})
   configure_file(${PAGE}/${f} ${OUT}/${f} COPYONLY)
