@@ -1,7 +1,45 @@
-# Makes the page in OUT from the game built there, PAGE, DATA and the icons in ICONS
-# (cmake -P).
+# Makes the page in OUT from the game and the page's tables (tables.js) built there, PAGE,
+# DATA and the icons in ICONS (cmake -P).
+cmake_policy(SET CMP0057 NEW)
 file(GLOB page_files RELATIVE ${PAGE} ${PAGE}/*)
 list(REMOVE_ITEM page_files sw.js.in)
+# The page's scripts, in the order they run, go to the browser as one, script.js: one
+# request and one gzip stream. Lines that are only a comment and the indentation are
+# left out, which cannot touch a string's content as long as no string spans lines: a
+# script with a template literal (a backquote) goes in as it is. tables.js stays beside
+# the page, unused by it, for the next time the page is made.
+set(scripts tables.js page.js files.js update.js phone.js a11y.js share.js)
+set(script "")
+foreach(f ${scripts})
+  if(f STREQUAL "tables.js")
+    file(READ ${OUT}/tables.js text)
+  else()
+    list(REMOVE_ITEM page_files ${f})
+    file(READ ${PAGE}/${f} text)
+  endif()
+  string(FIND "${text}" "`" quote)
+  if(quote EQUAL -1)
+    string(REGEX REPLACE "\n[ \t]*//[^\n]*" "" text "\n${text}")
+    string(REGEX REPLACE "\n[ \t]+" "\n" text "${text}")
+    string(REGEX REPLACE "\n\n+" "\n" text "${text}")
+    string(REGEX REPLACE "^\n" "" text "${text}")
+  endif()
+  if(NOT text MATCHES "\n$")
+    string(APPEND text "\n")
+  endif()
+  string(APPEND script "${text}")
+endforeach()
+file(GLOB left RELATIVE ${PAGE} ${PAGE}/*.js)
+foreach(f ${left})
+  if(NOT f IN_LIST scripts)
+    message(FATAL_ERROR "${f}: a script of the page that script.js (web/site.cmake) leaves out")
+  endif()
+endforeach()
+file(WRITE ${OUT}/script.js "${script}")
+set(apart ${scripts})
+list(REMOVE_ITEM apart tables.js)
+list(TRANSFORM apart PREPEND ${OUT}/)
+file(REMOVE ${apart})
 foreach(f ${page_files})
   configure_file(${PAGE}/${f} ${OUT}/${f} COPYONLY)
 endforeach()
@@ -32,7 +70,7 @@ execute_process(COMMAND ${CMAKE_COMMAND} -E cat ${OUT}/delivered.head ${parts}
                 OUTPUT_FILE ${OUT}/data/delivered.dat COMMAND_ERROR_IS_FATAL ANY)
 file(REMOVE ${OUT}/delivered.head)
 
-set(cached ./ game.js game.wasm tables.js data/list.txt data/delivered.dat)
+set(cached ./ game.js game.wasm script.js data/list.txt data/delivered.dat)
 foreach(f ${page_files})
   list(APPEND cached ${f})
 endforeach()
