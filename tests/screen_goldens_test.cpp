@@ -10,51 +10,14 @@
 #include <utility>
 #include <vector>
 
-#include "console/exit.h"
 #include "console/keys.h"
 #include "console/screen.h"
-#include "game/main_loop.h"
 #include "test_world/screen_assert.h"
 #include "test_world/test_world.h"
+#include "whole_run.h"
 
 namespace tp {
 namespace {
-
-const char* const kWords[18] = {
-    "CASA",       "MARE",       "PORTA",       "LIBRO",       "STRADA",       "CAMINO",
-    "LAMPADA",    "FONTANA",    "GIORNALE",    "QUADERNO",    "PAESAGGIO",    "TARTARUGA",
-    "CIOCCOLATO", "MEZZANOTTE", "PORTAFOGLIO", "PASSEGGIATA", "GIOCATTOLAIO", "BIGLIETTERIA"};
-
-// salva.dt with 17 words found and the last one on grid row 1 from column 2, sound
-// off, 9 minutes left: the end-to-end tests' saved game (tests/e2e/e2e.py).
-std::string saved_game_one_word_left() {
-    std::string out;
-    for (int k = 0; k < 18; ++k) {
-        out += "\"" + std::string(kWords[k]) + "\"," + (k == 17 ? "0" : "1") + "\r\n";
-    }
-    std::string grid[19][17];
-    int marks[19][17] = {};
-    for (auto& row : grid) {
-        for (auto& cell : row) cell = "Z";
-    }
-    const std::string last = kWords[17];
-    for (size_t c = 0; c < last.size(); ++c) grid[0][1 + c] = last.substr(c, 1);
-    for (int k = 0; k < 17; ++k) {
-        const std::string w = kWords[k];
-        for (size_t c = 0; c < w.size(); ++c) {
-            grid[1 + k][c] = w.substr(c, 1);
-            marks[1 + k][c] = 2;
-        }
-    }
-    for (int r = 0; r < 19; ++r) {
-        for (int c = 0; c < 17; ++c) {
-            out += "\"" + grid[r][c] + "\",0," + std::to_string(marks[r][c]) + "\r\n";
-        }
-    }
-    out += "17,9,17,1\r\n";
-    for (int k = 0; k < 17; ++k) out += "\"" + std::string(kWords[k]) + "\"\r\n";
-    return out;
-}
 
 // The first screen, from some moment on, that satisfies a test: each capture waits for
 // the one before it.
@@ -77,8 +40,6 @@ void run_with_captures(const std::map<std::string, std::string>& files,
                        const std::vector<std::pair<std::string, Micros>>& keys,
                        std::vector<Capture>& captures, int status = 0) {
     TestWorld w;
-    for (const char* name : delivered_files()) w.put_data_file(name);
-    for (const auto& [name, bytes] : files) w.put_file(name, bytes);
     size_t next = 0;
     w.backend.on_present = [&](const Screen& sc, Micros /*at*/) {
         if (next < captures.size() && captures[next].wanted(sc)) {
@@ -87,16 +48,7 @@ void run_with_captures(const std::map<std::string, std::string>& files,
             ++next;
         }
     };
-    for (const auto& [k, delay] : keys) w.keys(k, delay);
-    w.backend.idle_limit = 5_s;
-    Stato s;
-    try {
-        main_loop(s, w.con);
-    } catch (const ProgramExit& e) {
-        EXPECT_EQ(e.status, status) << e.message;
-    } catch (const ScriptEnded&) {
-        ADD_FAILURE() << "the script ended before the program";
-    }
+    run_whole_program(w, files, keys, status);
     // The last screen is never presented: the program ends on it (Backend::end).
     if (next < captures.size() && captures[next].wanted(w.con.screen())) {
         captures[next].screen = w.con.screen();
@@ -142,7 +94,7 @@ TEST(ScreenGoldens, AResumedGameToTheFarewell) {
         {"farewell",
          [](const Screen& sc) { return shows(sc, 2, 27, "T R A M A P A R O L E !!!!"); }},
     };
-    run_with_captures({{"salva.dt", saved_game_one_word_left()}, {"contr.dt", "1\r\n"}}, keys,
+    run_with_captures({{"salva.dt", saved_game_one_word_left(1)}, {"contr.dt", "1\r\n"}}, keys,
                       captures);
 }
 

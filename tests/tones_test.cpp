@@ -9,10 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "console/exit.h"
 #include "console/keys.h"
-#include "game/main_loop.h"
 #include "test_world/test_world.h"
+#include "whole_run.h"
 
 namespace tp {
 namespace {
@@ -49,53 +48,11 @@ std::vector<Sound> sweep(int from, int to, int by, Micros length) {
     return all;
 }
 
-const char* const kWords[18] = {
-    "CASA",       "MARE",       "PORTA",       "LIBRO",       "STRADA",       "CAMINO",
-    "LAMPADA",    "FONTANA",    "GIORNALE",    "QUADERNO",    "PAESAGGIO",    "TARTARUGA",
-    "CIOCCOLATO", "MEZZANOTTE", "PORTAFOGLIO", "PASSEGGIATA", "GIOCATTOLAIO", "BIGLIETTERIA"};
-
-// The end-to-end tests' saved game of one word left (tests/e2e/e2e.py), the sound
-// switch as given: the last word on grid row 1 from column 2, the others below.
-std::string saved_game(int SOU) {
-    std::string out;
-    for (int k = 0; k < 18; ++k) {
-        out += "\"" + std::string(kWords[k]) + "\"," + (k == 17 ? "0" : "1") + "\r\n";
-    }
-    for (int r = 0; r < 19; ++r) {
-        for (int c = 0; c < 17; ++c) {
-            std::string ch = "Z";
-            int mark = 0;
-            const std::string last = kWords[17];
-            if (r == 0 && c >= 1 && c - 1 < static_cast<int>(last.size()))
-                ch = last.substr(c - 1, 1);
-            if (r >= 1 && r <= 17 && c < static_cast<int>(std::string(kWords[r - 1]).size())) {
-                ch = std::string(kWords[r - 1]).substr(c, 1);
-                mark = 2;
-            }
-            out += "\"" + ch + "\",0," + std::to_string(mark) + "\r\n";
-        }
-    }
-    out += "17,9,17," + std::to_string(SOU) + "\r\n";
-    for (int k = 0; k < 17; ++k) out += "\"" + std::string(kWords[k]) + "\"\r\n";
-    return out;
-}
-
 // The sounds of a whole run on the delivered files and `files`, keys as given.
 std::vector<Sound> run(const std::map<std::string, std::string>& files,
                        const std::vector<std::pair<std::string, Micros>>& keys) {
     TestWorld w;
-    for (const char* name : delivered_files()) w.put_data_file(name);
-    for (const auto& [name, bytes] : files) w.put_file(name, bytes);
-    for (const auto& [k, delay] : keys) w.keys(k, delay);
-    w.backend.idle_limit = 5_s;
-    Stato s;
-    try {
-        main_loop(s, w.con);
-    } catch (const ProgramExit& e) {
-        EXPECT_EQ(e.status, 0) << e.message;
-    } catch (const ScriptEnded&) {
-        ADD_FAILURE() << "the script ended before the program";
-    }
+    run_whole_program(w, files, keys);
     std::vector<Sound> heard;
     for (const SoundEvent& e : w.con.sounds()) {
         heard.push_back(e.is_tune ? tune(e.tune) : tone(e.freq, e.length));
@@ -262,7 +219,7 @@ TEST(Tones, AResumedGameSoundsItsTableRows) {
             events.emplace_back(e, on);
         }
         const std::vector<Sound> heard =
-            run({{"salva.dt", saved_game(SOU)}, {"contr.dt", "1\r\n"}}, keys);
+            run({{"salva.dt", saved_game_one_word_left(SOU)}, {"contr.dt", "1\r\n"}}, keys);
         const int r = completion_step(heard);
         if (on) {
             EXPECT_GE(r, 80);

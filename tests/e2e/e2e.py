@@ -967,9 +967,20 @@ def run_scenarios(suite, scenarios, wanted, errors=(), cleanup=stop_games):
     return passed, failed
 
 
-def main(argv):
+def summary(passed, failed, began):
+    """Prints how the scenarios went; the exit status: 1 on a failure, SKIP when none
+    ran."""
+    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
+    if failed:
+        return 1
+    return SKIP if passed == 0 else 0
+
+
+def main(argv, scenarios=None, usage=None):
+    """The end-to-end tests' main: the binary and the source folder, then the scenarios
+    wanted (all of `scenarios`, by default this file's, when none is named)."""
     if len(argv) < 3:
-        print(__doc__)
+        print(usage or __doc__)
         return 2
     if shutil.which("tmux") is None:
         print("SKIPPED: tmux is not installed; the end-to-end tests did not run")
@@ -979,11 +990,8 @@ def main(argv):
         print("no game binary at %s" % suite.binary)
         return 1
     began = time.monotonic()
-    passed, failed = run_scenarios(suite, SCENARIOS, set(argv[3:]))
-    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
-    if failed:
-        return 1
-    return SKIP if passed == 0 else 0
+    passed, failed = run_scenarios(suite, scenarios or SCENARIOS, set(argv[3:]))
+    return summary(passed, failed, began)
 
 
 if __name__ == "__main__":

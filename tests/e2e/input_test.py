@@ -446,10 +446,7 @@ def main(argv, scenarios=None, usage=__doc__):
         return 1
     began = time.monotonic()
     passed, failed = e2e.run_scenarios(suite, scenarios or SCENARIOS, set(argv[3:]))
-    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
-    if failed:
-        return 1
-    return e2e.SKIP if passed == 0 else 0
+    return e2e.summary(passed, failed, began)
 
 
 if __name__ == "__main__":

@@ -7,9 +7,7 @@ Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could 
 """
 
 import os
-import shutil
 import sys
-import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -74,24 +72,5 @@ def scenario_two_terminals_one_folder(suite):
 SCENARIOS = [scenario_two_terminals_one_folder]
 
 
-def main(argv):
-    if len(argv) < 3:
-        print(__doc__)
-        return 2
-    if shutil.which("tmux") is None:
-        print("SKIPPED: tmux is not installed; the end-to-end tests did not run")
-        return e2e.SKIP
-    suite = e2e.Suite(argv[1], argv[2])
-    if not os.access(suite.binary, os.X_OK):
-        print("no game binary at %s" % suite.binary)
-        return 1
-    began = time.monotonic()
-    passed, failed = e2e.run_scenarios(suite, SCENARIOS, set(argv[3:]))
-    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
-    if failed:
-        return 1
-    return e2e.SKIP if passed == 0 else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    sys.exit(e2e.main(sys.argv, SCENARIOS, __doc__))

@@ -217,30 +217,9 @@ def main(argv):
     web, source, grid = argv[1], argv[2], argv[3]
     terminal = argv[4] if len(argv) > 4 and os.path.isfile(argv[4]) else None
     wanted = set(argv[4 + (1 if terminal else 0):])
-    if wt.webdriver is None:
-        print("SKIPPED: python3-selenium is not installed")
-        return wt.SKIP
-    suite = wt.Suite(web, source, terminal)
-    suite.grid = os.path.abspath(grid)
-    if not os.path.exists(os.path.join(suite.web, "game.wasm")):
-        print("SKIPPED: the web edition is not built (make web)")
-        return wt.SKIP
-    if not suite.chromium or not suite.chromedriver:
-        print("SKIPPED: chromium and chromium-driver are not installed")
-        return wt.SKIP
-    suite.start_server()
-    began = time.monotonic()
-    try:
-        # Without the terminal edition, only the page's scenarios run, unless named.
-        scenarios = [sc for sc in SCENARIOS if terminal or sc is not scenario_terminal or wanted]
-        passed, failed = e2e.run_scenarios(suite, scenarios, wanted,
-                                           (wt.Failure, wt.WebDriverException), wt.close_pages)
-    finally:
-        suite.stop_server()
-    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
-    if failed:
-        return 1
-    return wt.SKIP if passed == 0 else 0
+    # Without the terminal edition, only the page's scenarios run, unless named.
+    scenarios = [sc for sc in SCENARIOS if terminal or sc is not scenario_terminal or wanted]
+    return wt.run_suite(web, source, terminal, scenarios, wanted, grid=os.path.abspath(grid))
 
 
 if __name__ == "__main__":

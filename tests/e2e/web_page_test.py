@@ -18,12 +18,10 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-import e2e  # noqa: E402
 import web_test as w  # noqa: E402
 from web_test import Failure, expect, has  # noqa: E402
 
 if w.webdriver is not None:
-    from selenium.common.exceptions import WebDriverException
     from selenium.webdriver.common.action_chains import ActionChains
     from selenium.webdriver.common.actions import interaction
     from selenium.webdriver.common.actions.action_builder import ActionBuilder
@@ -523,29 +521,7 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    web, source = argv[1], argv[2]
-    wanted = set(argv[3:])
-    if w.webdriver is None:
-        print("SKIPPED: python3-selenium is not installed")
-        return w.SKIP
-    suite = w.Suite(web, source, None)
-    if not os.path.exists(os.path.join(suite.web, "game.wasm")):
-        print("SKIPPED: the web edition is not built (make web)")
-        return w.SKIP
-    if not suite.chromium or not suite.chromedriver:
-        print("SKIPPED: chromium and chromium-driver are not installed")
-        return w.SKIP
-    suite.start_server()
-    began = time.monotonic()
-    try:
-        passed, failed = e2e.run_scenarios(suite, SCENARIOS, wanted, (Failure, WebDriverException),
-                                           w.close_pages)
-    finally:
-        suite.stop_server()
-    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
-    if failed:
-        return 1
-    return w.SKIP if passed == 0 else 0
+    return w.run_suite(argv[1], argv[2], None, SCENARIOS, set(argv[3:]))
 
 
 if __name__ == "__main__":

@@ -114,27 +114,7 @@ def main(argv):
     if len(argv) < 3:
         print(__doc__)
         return 2
-    if web.webdriver is None:
-        print("SKIPPED: python3-selenium is not installed")
-        return web.SKIP
-    suite = web.Suite(argv[1], argv[2], None)
-    if not os.path.exists(os.path.join(suite.web, "game.wasm")):
-        print("SKIPPED: the web edition is not built (make web)")
-        return web.SKIP
-    if not suite.chromium or not suite.chromedriver:
-        print("SKIPPED: chromium and chromium-driver are not installed")
-        return web.SKIP
-    suite.start_server()
-    began = time.monotonic()
-    try:
-        passed, failed = e2e.run_scenarios(suite, SCENARIOS, set(argv[3:]),
-                                           (web.Failure, web.WebDriverException), web.close_pages)
-    finally:
-        suite.stop_server()
-    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
-    if failed:
-        return 1
-    return web.SKIP if passed == 0 else 0
+    return web.run_suite(argv[1], argv[2], None, SCENARIOS, set(argv[3:]))
 
 
 if __name__ == "__main__":

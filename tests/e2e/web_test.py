@@ -949,17 +949,16 @@ def close_pages(suite):
         suite.start_server()
 
 
-def main(argv):
-    if len(argv) < 3:
-        print(__doc__)
-        return 2
-    web, source = argv[1], argv[2]
-    terminal = argv[3] if len(argv) > 3 and os.path.isfile(argv[3]) else None
-    wanted = set(a for a in argv[3 + (1 if terminal else 0):])
+def run_suite(web, source, terminal, scenarios, wanted, **settings):
+    """Serves the page in `web` and runs the scenarios wanted (all when none is named) in
+    headless Chromium; `settings` become the suite's attributes. The exit status, SKIP
+    where the page, Selenium or Chromium is missing."""
     if webdriver is None:
         print("SKIPPED: python3-selenium is not installed")
         return SKIP
     suite = Suite(web, source, terminal)
+    for name, value in settings.items():
+        setattr(suite, name, value)
     if not os.path.exists(os.path.join(suite.web, "game.wasm")):
         print("SKIPPED: the web edition is not built (make web)")
         return SKIP
@@ -969,14 +968,21 @@ def main(argv):
     suite.start_server()
     began = time.monotonic()
     try:
-        passed, failed = e2e.run_scenarios(suite, SCENARIOS, wanted, (Failure, WebDriverException),
+        passed, failed = e2e.run_scenarios(suite, scenarios, wanted, (Failure, WebDriverException),
                                            close_pages)
     finally:
         suite.stop_server()
-    print("%d passed, %d failed in %.1f s" % (passed, failed, time.monotonic() - began))
-    if failed:
-        return 1
-    return SKIP if passed == 0 else 0
+    return e2e.summary(passed, failed, began)
+
+
+def main(argv):
+    if len(argv) < 3:
+        print(__doc__)
+        return 2
+    web, source = argv[1], argv[2]
+    terminal = argv[3] if len(argv) > 3 and os.path.isfile(argv[3]) else None
+    wanted = set(a for a in argv[3 + (1 if terminal else 0):])
+    return run_suite(web, source, terminal, SCENARIOS, wanted)
 
 
 if __name__ == "__main__":
