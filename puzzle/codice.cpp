@@ -228,6 +228,24 @@ std::string puzzle_line(const PuzzleId& p) {
     return line + ", codice " + code_text(p);
 }
 
+std::string result_line(const PuzzleId& p, int TEM) {
+    const std::string dot = " \xFA ";  // the middle dot
+    const int32_t day = day_of(p);
+    std::string type = type_name(p.TIPO2);
+    // "Parole Italiane" as a sentence has it: "Parole italiane".
+    for (size_t i = 1; i < type.size(); ++i) {
+        type[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(type[i])));
+    }
+    const bool numbers =
+        search_type(p.TIPO2) != nullptr && search_type(p.TIPO2)->alphabet == Alphabet::digits;
+    const int seconds = TEM / 100 * 60 + TEM % 100;
+    const int rest = seconds % 60;
+    return "TRAMAPAROLE 4.1" + dot +
+           (day >= 0 ? "partita del " + italian_date(day) : "partita " + code_text(p)) + dot +
+           type + dot + "18 " + (numbers ? "numeri" : "parole") + " in " +
+           std::to_string(seconds / 60) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+}
+
 std::string ask_code(Stato& s, Console& con, std::string_view code) {
     std::string why;
     std::optional<PuzzleId> p = read_code(code, &why);

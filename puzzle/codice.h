@@ -65,6 +65,11 @@ std::string type_name(int TIPO2);
 // The line that names a puzzle for the player, in code page 437 like the screen:
 // "Parole Italiane, partita del 2 gennaio 2027, codice XXXX-XXXX".
 std::string puzzle_line(const PuzzleId& p);
+// A completed game of the puzzle, in `TEM` (minutes*100 + seconds 1..60), as a result to
+// share that names no word and no cell, in code page 437:
+// "TRAMAPAROLE 4.1 · partita del 2 gennaio 2027 · Parole italiane · 18 parole in 3:12"
+// (a puzzle from the clock is named by its code: "partita XXXX-XXXX").
+std::string result_line(const PuzzleId& p, int TEM);
 
 // What the next new game plays, asked for by a code or by the day (--partita, --oggi):
 // the message that refuses it, or "" when it is set in `s`. A code whose list check

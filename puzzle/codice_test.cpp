@@ -209,6 +209,17 @@ TEST(Codice, ACodeWaitsForItsType) {
     EXPECT_EQ(s.next_puzzle.TIPO2, 0);
 }
 
+// The result to share names the day or the code, the type and the time, nothing more.
+TEST(Codice, TheResultToShare) {
+    const PuzzleId day{5, kDayBase + 20820, 7};
+    EXPECT_EQ(result_line(day, 312),
+              "TRAMAPAROLE 4.1 \xFA partita del 2 gennaio 2027 \xFA Parole francesi \xFA 18 "
+              "parole in 3:12");
+    const PuzzleId clock{6, 1000, 0};
+    EXPECT_EQ(result_line(clock, 260), "TRAMAPAROLE 4.1 \xFA partita " + code_text(clock) +
+                                           " \xFA Numeri \xFA 18 numeri in 3:00");
+}
+
 // The day's puzzle of a type is the same at any time of that day, and its code names it.
 TEST(Codice, TheDaysPuzzle) {
     TestWorld w;

@@ -137,10 +137,12 @@ def scenario_day(suite):
         "return document.getElementById('puzzle-link').textContent === arguments[0]",
         want["code"]))
     # The result to share names the day and the type, and nothing of the grid.
-    line = p.js("return Share.resultLine(arguments[0], '5', arguments[1], 312)", want["code"],
-                FIXED_DAY)
-    expect(line == "TRAMAPAROLE 4.1 \u00b7 partita del 2 gennaio 2027 \u00b7 Parole francesi"
-           " \u00b7 18 parole in 3:12", "result line %r" % line)
+    # (The game's own line, made in C++, for the time of play so far.)
+    line = p.js("let s = ''; for (let q = Module._web_puzzle_info(); HEAPU8[q] !== 0; q++)"
+                " s += String.fromCharCode(HEAPU8[q]);"
+                " return [...s.split('\\t')[5]].map((c) => CP437[c.charCodeAt(0)]).join('');")
+    expect(line.startswith("TRAMAPAROLE 4.1 \u00b7 partita del 2 gennaio 2027 \u00b7 Parole"
+                           " francesi \u00b7 18 parole in "), "result line %r" % line)
     for w in want["words"]:
         expect(w not in line, "the result gives away %s" % w)
     # Left by the menu and the title's question: the code stays in the bar.

@@ -4,10 +4,6 @@
 // and a completed game leaves a result to share that tells nothing of the grid.
 
 const Share = {
-  TYPES: ['', 'Parole italiane', 'Parole inglesi', 'Parole tedesche', 'Parole spagnole',
-    'Parole francesi', 'Numeri'],
-  MONTHS: ['gennaio', 'febbraio', 'marzo', 'aprile', 'maggio', 'giugno', 'luglio', 'agosto',
-    'settembre', 'ottobre', 'novembre', 'dicembre'],
   shown: '',
   completed: 0,
 
@@ -35,25 +31,6 @@ const Share = {
 
   link(code) {
     return location.origin + location.pathname + '#partita=' + code;
-  },
-
-  // "2027-01-02" as "2 gennaio 2027".
-  italianDate(day) {
-    const [y, m, d] = day.split('-').map(Number);
-    return d + ' ' + this.MONTHS[m - 1] + ' ' + y;
-  },
-
-  // TEM is minutes x 100 + seconds counted from 1 to 60.
-  clock(tem) {
-    const total = Math.floor(tem / 100) * 60 + (tem % 100);
-    return Math.floor(total / 60) + ':' + String(total % 60).padStart(2, '0');
-  },
-
-  resultLine(code, type, day, tem) {
-    const what = day ? 'partita del ' + this.italianDate(day) : 'partita ' + code;
-    const items = Number(type) === 6 ? 'numeri' : 'parole';
-    return 'TRAMAPAROLE 4.1 \u00b7 ' + what + ' \u00b7 ' + this.TYPES[type] + ' \u00b7 18 ' + items +
-      ' in ' + this.clock(tem);
   },
 
   // The Web Share API where the browser has it, else the clipboard.
@@ -113,7 +90,7 @@ const Share = {
     for (let p = Module._web_puzzle_info(); HEAPU8[p] !== 0; p++) info += String.fromCharCode(HEAPU8[p]);
     if (info === this.shown) return;
     this.shown = info;
-    const [code, type, day, completed, tem] = info.split('\t');
+    const [code, , , completed, , result] = info.split('\t');
     this.puzzle.hidden = !code;
     if (code && this.code.textContent !== code) {
       this.code.textContent = code;
@@ -124,7 +101,8 @@ const Share = {
       // A resumed game's puzzle is not known: no result for it.
       this.completed = Number(completed);
       this.resultBox.hidden = !code;
-      if (code) this.resultText.textContent = this.resultLine(code, type, day, Number(tem));
+      // The game's own line, in code page 437.
+      if (code) this.resultText.textContent = [...result].map((c) => CP437[c.charCodeAt(0)]).join('');
       this.resultSaid.textContent = '';
     }
   },
@@ -132,5 +110,12 @@ const Share = {
 
 document.addEventListener('DOMContentLoaded', () => {
   Share.build();
-  setInterval(() => Share.poll(), 500);
+  // The game's state changes only with a frame, and with its end.
+  for (const name of ['frame', 'finish']) {
+    const step = Page[name];
+    Page[name] = function (...args) {
+      step.apply(this, args);
+      queueMicrotask(() => Share.poll());
+    };
+  }
 });
