@@ -14,7 +14,7 @@
 #include "console/screen.h"
 #include "test_world/screen_assert.h"
 #include "test_world/test_world.h"
-#include "whole_run.h"
+#include "tests/whole_run.h"
 
 namespace tp {
 namespace {

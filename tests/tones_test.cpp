@@ -11,7 +11,7 @@
 
 #include "console/keys.h"
 #include "test_world/test_world.h"
-#include "whole_run.h"
+#include "tests/whole_run.h"
 
 namespace tp {
 namespace {
