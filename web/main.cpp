@@ -5,7 +5,6 @@
 #include <optional>
 #include <string>
 
-#include "console/browser_keys.h"
 #include "game/main_loop.h"
 #include "puzzle/codice.h"
 #include "state/stato.h"
@@ -69,14 +68,4 @@ int main(int argc, char** argv) {
     arg_count = argc;
     args = argv;
     return tp::run_game(backend, *running, tp::page_puzzle);
-}
-
-// The page's call for each key event (exported by the build): KeyboardEvent's key in
-// UTF-8, its code and the modifiers (console/keys.h's bits). The answer is the key
-// code's length, then its bytes; length 0 for a key the browser keeps.
-extern "C" const uint8_t* web_key(const char* key, const char* code, int mods) {
-    static std::string answer;
-    const std::string k = tp::browser_key(key, code, mods);
-    answer = std::string(1, static_cast<char>(k.size())) + k;
-    return reinterpret_cast<const uint8_t*>(answer.data());
 }

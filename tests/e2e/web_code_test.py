@@ -219,9 +219,12 @@ def main(argv):
     web, source, grid = argv[1], argv[2], argv[3]
     terminal = argv[4] if len(argv) > 4 and os.path.isfile(argv[4]) else None
     wanted = set(argv[4 + (1 if terminal else 0):])
-    # Without the terminal edition, only the page's scenarios run, unless named.
+    # Without the terminal edition, only the page's scenarios run, unless named; the
+    # terminal's alone need no page.
     scenarios = [sc for sc in SCENARIOS if terminal or sc is not scenario_terminal or wanted]
-    return wt.run_suite(web, source, terminal, scenarios, wanted, grid=os.path.abspath(grid))
+    page = wanted != {"terminal"}
+    return wt.run_suite(web, source, terminal, scenarios, wanted, page=page,
+                        grid=os.path.abspath(grid))
 
 
 if __name__ == "__main__":

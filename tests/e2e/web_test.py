@@ -823,9 +823,11 @@ def scenario_keys(suite):
         ({"key": "f", "altKey": True}, None), ({"key": "c", "ctrlKey": True}, None),
         ({"key": "Shift"}, None), ({"key": "a", "metaKey": True}, None),
     ]
+    # The page asks the game only whether it takes a key: the game queues its codes
+    # (console/browser_keys_test.cpp checks them, in the same C++).
     for init, want in cases:
-        got = p.js("return keyCodes(new KeyboardEvent('keydown', arguments[0]))", init)
-        expect(got == want, "%r gives %r, not %r" % (init, got, want))
+        got = p.js("return keyTaken(new KeyboardEvent('keydown', arguments[0]))", init)
+        expect(got == (want is not None), "%r taken: %r, wanted %r" % (init, got, want))
     # The app's manifest, in Italian, with the game's icon; the page's policy.
     manifest = p.d.execute_async_script(
         "const done = arguments[0]; fetch(document.querySelector('link[rel=manifest]').href)"
@@ -949,10 +951,22 @@ def close_pages(suite):
         suite.start_server()
 
 
-def run_suite(web, source, terminal, scenarios, wanted, **settings):
+def run_suite(web, source, terminal, scenarios, wanted, page=True, **settings):
     """Serves the page in `web` and runs the scenarios wanted (all when none is named) in
     headless Chromium; `settings` become the suite's attributes. The exit status, SKIP
-    where the page, Selenium or Chromium is missing."""
+    where the page, Selenium or Chromium is missing. Scenarios that play the terminal
+    edition alone (page False) need none of them: only the terminal and tmux."""
+    if not page:
+        suite = Suite(web, source, terminal)
+        for name, value in settings.items():
+            setattr(suite, name, value)
+        if not suite.terminal:
+            print("SKIPPED: no terminal edition to play (TERMINAL_BINARY and tmux)")
+            return SKIP
+        began = time.monotonic()
+        passed, failed = e2e.run_scenarios(suite, scenarios, wanted,
+                                           cleanup=lambda s: e2e.stop_games(s.terminal))
+        return e2e.summary(passed, failed, began)
     if webdriver is None:
         print("SKIPPED: python3-selenium is not installed")
         return SKIP
