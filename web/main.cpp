@@ -1,5 +1,6 @@
 // The program in the browser: the page starts it on the player's first key or click.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -8,6 +9,7 @@
 #include "game/main_loop.h"
 #include "puzzle/codice.h"
 #include "state/stato.h"
+#include "web/page_input.h"
 #include "web/web_backend.h"
 
 namespace {
@@ -42,23 +44,27 @@ std::string page_puzzle(Stato& s, Console& con) {
 }  // namespace tp
 
 // The page's call (share.js, exported by the build): the puzzle on the screen and the games
-// completed, as code, type, day (AAAA-MM-GG or empty), completed, last time (TEM) and the
-// result to share of that time (code page 437) separated by tabs; code, type, day and
-// result empty before the first puzzle and for a resumed one.
+// completed, in the fields of web/page_input.h: code, type, day (AAAA-MM-GG or empty),
+// completed, last time (TEM) and the result to share of that time (code page 437); code,
+// type, day and result empty before the first puzzle and for a resumed one.
 extern "C" const char* web_puzzle_info() {
     static std::string info;
     info.clear();
     if (!running) return "";
+    using tp::at;
+    using tp::PuzzleField;
+    std::array<std::string, tp::kPuzzleFields.size()> f;
     const tp::PuzzleId& p = running->puzzle;
     if (p.TIPO2 != 0) {
         const int32_t day = tp::day_of(p);
-        info = tp::code_text(p) + "\t" + std::to_string(p.TIPO2) + "\t" +
-               (day >= 0 ? tp::date_text(day) : "");
-    } else {
-        info = "\t\t";
+        f[at(PuzzleField::code)] = tp::code_text(p);
+        f[at(PuzzleField::type)] = std::to_string(p.TIPO2);
+        f[at(PuzzleField::day)] = day >= 0 ? tp::date_text(day) : "";
+        f[at(PuzzleField::result)] = tp::result_line(p, running->TEM);
     }
-    info += "\t" + std::to_string(running->completed) + "\t" + std::to_string(running->TEM);
-    info += "\t" + (p.TIPO2 != 0 ? tp::result_line(p, running->TEM) : "");
+    f[at(PuzzleField::completed)] = std::to_string(running->completed);
+    f[at(PuzzleField::time)] = std::to_string(running->TEM);
+    for (const std::string& v : f) info += (&v == f.data() ? "" : "\t") + v;
     return info.c_str();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// What the page and the game exchange besides calls: the frame the game sends and the
-// pointer records the page queues. The page's script reads these from tables.js, which
+// What the page and the game exchange: the frame the game sends, the pointer records
+// the page queues and the fields of the puzzle's info. The page's script reads these from tables.js, which
 // the build makes from here (web/page_tables.cpp).
 
 #include <array>
@@ -36,5 +36,12 @@ constexpr std::size_t record_length(char kind) {
     }
     return 0;
 }
+
+// What the game says of its puzzle to the page (web_puzzle_info, share.js): these
+// fields in this order, separated by tabs.
+enum class PuzzleField { code, type, day, completed, time, result };
+inline constexpr std::array<const char*, 6> kPuzzleFields{"code",      "type", "day",
+                                                          "completed", "time", "result"};
+constexpr std::size_t at(PuzzleField f) { return static_cast<std::size_t>(f); }
 
 }  // namespace tp

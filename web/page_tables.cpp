@@ -71,7 +71,7 @@ std::string files_json() {
 }
 
 // What the page's script reads of the seam: the console's size, the frame, the pointer
-// records and the modifier bits.
+// records, the modifier bits and the puzzle info's fields.
 std::string seam_js() {
     std::string out = "// The console, and the frame the game sends (web/page_input.h).\n";
     out += "const ROWS = " + std::to_string(tp::kRows) + ";\nconst COLS = " +
@@ -89,7 +89,12 @@ std::string seam_js() {
            std::to_string(tp::key::kShift) + ", alt: " + std::to_string(tp::key::kAlt) +
            ", ctrl: " + std::to_string(tp::key::kCtrl) + ", meta: " +
            std::to_string(tp::key::kMeta) + "};\n";
-    return out;
+    out += "\n// The fields of the game's puzzle info, in order (web/page_input.h).\n"
+           "const PUZZLE_INFO = [";
+    for (const char* f : tp::kPuzzleFields) {
+        out += std::string(out.back() == '[' ? "" : ", ") + "'" + f + "'";
+    }
+    return out + "];\n";
 }
 
 bool write(const char* path, const std::string& text) {
