@@ -235,9 +235,9 @@ std::string golden_text(const Screen& screen) {
 }
 
 std::string golden_diff(const Screen& screen, const std::string& golden, int limit) {
-    return golden_diff(GoldenCells{screen.cells(), screen.row(), screen.col(),
-                                   screen.cursor_visible()},
-                       golden, GoldenMask{}, limit);
+    return golden_diff(
+        GoldenCells{screen.cells(), screen.row(), screen.col(), screen.cursor_visible()}, golden,
+        GoldenMask{}, limit);
 }
 
 std::string golden_diff(const GoldenCells& got, const std::string& golden, const GoldenMask& mask,

@@ -40,10 +40,11 @@ const char* reader(tp::Conversion c) { return c == tp::Conversion::latin1 ? "lat
 void print_tables() {
     std::printf("{\"types\": [");
     for (const tp::SearchType& t : tp::kSearchTypes) {
-        std::printf("%s\n  {\"TIPO2\": %d, \"label\": \"%s\", \"row\": %d, \"file\": \"%s\", "
-                    "\"reader\": \"%s\", \"family\": \"%s\"}",
-                    &t == tp::kSearchTypes ? "" : ",", t.TIPO2, t.label, t.row, t.file,
-                    reader(t.conversion), t.family == tp::Family::words ? "words" : "numbers");
+        std::printf(
+            "%s\n  {\"TIPO2\": %d, \"label\": \"%s\", \"row\": %d, \"file\": \"%s\", "
+            "\"reader\": \"%s\", \"family\": \"%s\"}",
+            &t == tp::kSearchTypes ? "" : ",", t.TIPO2, t.label, t.row, t.file,
+            reader(t.conversion), t.family == tp::Family::words ? "words" : "numbers");
     }
     std::printf("\n],\n\"seeds\": %d, \"clock_ticks\": %d, \"day_base\": %d}\n", tp::kSeeds,
                 tp::kClockTicks, tp::kDayBase);

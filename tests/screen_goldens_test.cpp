@@ -80,13 +80,13 @@ std::string masked_diff(const Screen& sc, const std::string& name) {
 // times of play (the pause, the save, the end).
 std::vector<std::pair<std::string, Micros>> resumed_game_keys(Micros later) {
     std::vector<std::pair<std::string, Micros>> keys = {
-        {"x", 1_s},                               // the intro
-        {"p", 1_s},                               // the title: resume the saved game
-        {key::space, 1_s},                        // the settings
-        {"p", 10_s + later},                      // the pause
-        {"x", 2_s},                               // on again (P also moved the cursor down)
-        {"S", 2_s + later},                       // the save
-        {key::up, 3_s},    {key::right, 200_ms},  // onto the last word, first grid row
+        {"x", 1_s},                                 // the intro
+        {"p", 1_s},                                 // the title: resume the saved game
+        {key::space, 1_s},                          // the settings
+        {"p", 10_s + later},                        // the pause
+        {"x", 2_s},                                 // on again (P also moved the cursor down)
+        {"S", 2_s + later},                         // the save
+        {key::up, 3_s},      {key::right, 200_ms},  // onto the last word, first grid row
     };
     for (int k = 0; k < 12; ++k) keys.emplace_back(key::enter, 100_ms);
     keys.emplace_back(key::space, 100_ms);  // the last word: the list completed
@@ -118,8 +118,8 @@ std::vector<Capture> resumed_game_captures() {
     };
 }
 
-const std::map<std::string, std::string> kOneWordLeft = {
-    {"salva.dt", saved_game_one_word_left(1)}, {"contr.dt", "1\r\n"}};
+const std::map<std::string, std::string> kOneWordLeft = {{"salva.dt", saved_game_one_word_left(1)},
+                                                         {"contr.dt", "1\r\n"}};
 
 TEST(ScreenGoldens, AResumedGameToTheFarewell) {
     std::vector<Capture> captures = resumed_game_captures();

@@ -1,7 +1,7 @@
 #pragma once
 // What the page and the game exchange: the frame the game sends, the pointer records
-// the page queues and the fields of the puzzle's info. The page's script reads these from tables.js, which
-// the build makes from here (web/page_tables.cpp).
+// the page queues and the fields of the puzzle's info. The page's script reads these from
+// tables.js, which the build makes from here (web/page_tables.cpp).
 
 #include <array>
 #include <cstddef>

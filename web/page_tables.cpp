@@ -74,23 +74,25 @@ std::string files_json() {
 // records, the modifier bits and the puzzle info's fields.
 std::string seam_js() {
     std::string out = "// The console, and the frame the game sends (web/page_input.h).\n";
-    out += "const ROWS = " + std::to_string(tp::kRows) + ";\nconst COLS = " +
-           std::to_string(tp::kCols) + ";\nconst FRAME = " + std::to_string(tp::kFrameBytes) +
+    out += "const ROWS = " + std::to_string(tp::kRows) +
+           ";\nconst COLS = " + std::to_string(tp::kCols) +
+           ";\nconst FRAME = " + std::to_string(tp::kFrameBytes) +
            "; // the cells, then the cursor's row, column and shown at CURSOR\nconst CURSOR = " +
            std::to_string(tp::kFrameCursor) +
            ";\n\n// The pointer records the page queues for the game: kind and length in bytes.\n"
            "const POINTER = {";
     for (const tp::PointerRecord& r : tp::kPointerRecords) {
-        out += std::string(out.back() == '{' ? "" : ",") + "\n  " + r.name + ": {kind: " +
-               std::to_string(static_cast<int>(r.kind)) + ", length: " + std::to_string(r.length) +
-               "}";
+        out += std::string(out.back() == '{' ? "" : ",") + "\n  " + r.name +
+               ": {kind: " + std::to_string(static_cast<int>(r.kind)) +
+               ", length: " + std::to_string(r.length) + "}";
     }
     out += "\n};\n\n// The modifier bits of a key event (console/keys.h).\nconst MODS = {shift: " +
            std::to_string(tp::key::kShift) + ", alt: " + std::to_string(tp::key::kAlt) +
-           ", ctrl: " + std::to_string(tp::key::kCtrl) + ", meta: " +
-           std::to_string(tp::key::kMeta) + "};\n";
-    out += "\n// The fields of the game's puzzle info, in order (web/page_input.h).\n"
-           "const PUZZLE_INFO = [";
+           ", ctrl: " + std::to_string(tp::key::kCtrl) +
+           ", meta: " + std::to_string(tp::key::kMeta) + "};\n";
+    out +=
+        "\n// The fields of the game's puzzle info, in order (web/page_input.h).\n"
+        "const PUZZLE_INFO = [";
     for (const char* f : tp::kPuzzleFields) {
         out += std::string(out.back() == '[' ? "" : ", ") + "'" + f + "'";
     }
