@@ -1,5 +1,6 @@
 #include "test_world/golden.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -138,7 +139,7 @@ bool capital(uint8_t ch) { return ch >= 'A' && ch <= 'Z'; }
 
 }  // namespace
 
-std::string parse_golden(const std::string& golden, GoldenCells& p) {
+std::string parse_golden(const std::string& golden, GoldenCells& out) {
     std::vector<std::string> lines;
     std::istringstream in(golden);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -150,7 +151,7 @@ std::string parse_golden(const std::string& golden, GoldenCells& p) {
         Ink lk;
         if (legend_line(l, lk)) {
             legend[l[0]] = lk;
-        } else if (cursor_line(l, p)) {
+        } else if (cursor_line(l, out)) {
             cursor = true;
         } else if (!l.empty()) {
             return "line " + std::to_string(i + 1) + " is neither legend nor cursor";
@@ -158,7 +159,7 @@ std::string parse_golden(const std::string& golden, GoldenCells& p) {
     }
     if (!cursor) return "golden has no cursor line";
     for (int r = 0; r < kRows; ++r) {
-        std::string why = parse_row(lines[r], legend, p.cells[r]);
+        std::string why = parse_row(lines[r], legend, out.cells[r]);
         if (!why.empty()) return "row " + std::to_string(r + 1) + ": " + why;
     }
     return "";
@@ -246,10 +247,7 @@ std::string golden_diff(const GoldenCells& got, const std::string& golden, const
     std::string why = parse_golden(golden, p);
     if (!why.empty()) return "golden does not parse: " + why + "\n";
     auto in = [](const std::vector<GoldenMask::Area>& areas, int r, int c) {
-        for (const GoldenMask::Area& a : areas) {
-            if (a.holds(r, c)) return true;
-        }
-        return false;
+        return std::ranges::any_of(areas, [&](const GoldenMask::Area& a) { return a.holds(r, c); });
     };
     std::string out;
     int n = 0;

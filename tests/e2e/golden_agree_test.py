@@ -66,7 +66,8 @@ def main(argv):
         print("the C++ gives %d lines, the Python %d" % (len(cpp), len(python)))
         return 1
     diffs = sum(1 for line in cpp if line.startswith(("row ", "cursor:")))
-    print("the goldens read alike: %d lines, %d cells differing in the comparisons" % (len(cpp), diffs))
+    print("the goldens read alike: %d lines, %d cells differing in the comparisons"
+          % (len(cpp), diffs))
     return 0
 
 

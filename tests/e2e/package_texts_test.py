@@ -56,8 +56,8 @@ def main(argv):
     tables = json.loads(subprocess.run([grid, "--tables"], check=True, capture_output=True,
                                        text=True).stdout)
     latin1 = sorted(t["file"] for t in tables["types"] if t["reader"] == "latin1")
-    overridden = sorted(re.findall(r"^tramaparole: national-encoding \[usr/share/games/tramaparole/(\S+)\]$",
-                                   game, re.M))
+    overridden = sorted(re.findall(
+        r"^tramaparole: national-encoding \[usr/share/games/tramaparole/(\S+)\]$", game, re.M))
     if overridden != latin1:
         faults.append("national-encoding is overridden for %s; the lists in ISO 8859-1 are %s"
                       % (overridden, latin1))

@@ -36,8 +36,9 @@ def read_tables(grid):
 def code_types(tables):
     """Codes of the terminal edition's making: one per reader of the word files, numbers,
     and the extreme seeds (the first and last tick of the day, the last day's puzzle)."""
-    types = tables["types"]
-    first = lambda test: next(t["TIPO2"] for t in types if test(t))  # noqa: E731
+    def first(test):
+        return next(t["TIPO2"] for t in tables["types"] if test(t))
+
     return [(first(lambda t: t["reader"] == "none" and t["family"] == "words"), 0),
             (first(lambda t: t["reader"] == "latin1"), tables["clock_ticks"] - 1),
             (first(lambda t: t["family"] == "numbers"), tables["seeds"] - 1)]
