@@ -264,7 +264,7 @@ PuzzleId next_puzzle(Stato& s, Console& con) {
 
 void CASO(Stato& s, Console& con) {
     const SearchType* type = search_type(s.TIPO2);
-    if (!type) con.fatal("Unknown search type" + num_text(s.TIPO2));
+    if (!type) con.fatal("Tipo di ricerca sconosciuto" + num_text(s.TIPO2));
     PuzzleId p = next_puzzle(s, con);
     con.randomize(generator_seed(p));
     if (type->alphabet == Alphabet::letters) {

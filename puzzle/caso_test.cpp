@@ -338,7 +338,7 @@ TEST(Generator, AnUnknownSearchTypeStops) {
         CASO(s, w.con);
         FAIL() << "no stop";
     } catch (const ProgramExit& e) {
-        EXPECT_EQ(e.message, "Unknown search type 0");
+        EXPECT_EQ(e.message, "Tipo di ricerca sconosciuto 0");
     }
 }
 

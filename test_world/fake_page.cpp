@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <stdexcept>
 
 #include "web/library.h"
+#include "web/page_input.h"
 
 namespace tp {
 
@@ -22,8 +24,16 @@ extern "C" {
 double web_now_ms() { return fake_page().now_ms; }
 double web_wall_ms() { return 10.0 * 3600 * 1000; }
 int web_input(uint8_t* buf, int max) {
+    // Whole records only, as the page hands them: the rest waits for the next look.
     std::string& in = fake_page().input;
-    const auto n = std::min(in.size(), static_cast<size_t>(max));
+    size_t n = 0;
+    while (n < in.size()) {
+        const size_t len = tp::record_length(in[n]);
+        if (len == 0) throw std::logic_error("the page queues no such record");
+        if (n + len > in.size()) throw std::logic_error("the page queues whole records only");
+        if (n + len > static_cast<size_t>(max)) break;
+        n += len;
+    }
     std::copy(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(n), buf);
     in.erase(0, n);
     return static_cast<int>(n);

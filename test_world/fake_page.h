@@ -14,7 +14,7 @@ namespace tp {
 
 struct FakePage {
     double now_ms = 0;
-    std::string input;                          // records, as page.js queues them
+    std::string input;                          // pointer records, as page.js queues them
     std::map<std::string, std::string> stored;  // the browser's storage
     bool full = false;                          // every store fails
     struct Tone {

@@ -1,5 +1,6 @@
 #include "test_world/golden.h"
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -44,11 +45,7 @@ const std::map<std::string, uint8_t>& from_glyph() {
     return m;
 }
 
-struct Parsed {
-    CellGrid cells{};
-    int row = 0, col = 0;
-    bool visible = false;
-};
+using Parsed = GoldenCells;
 
 size_t utf8_len(unsigned char lead) {
     if (lead < 0x80) return 1;
@@ -127,7 +124,22 @@ bool cursor_line(const std::string& l, Parsed& p) {
     return true;
 }
 
-std::string parse(const std::string& golden, Parsed& p) {
+// "5" or "42-58", within 1..most.
+bool span(const std::string& w, int most, int& from, int& to) {
+    std::istringstream in(w);
+    char dash = 0;
+    if (!(in >> from)) return false;
+    to = from;
+    if (in >> dash && (dash != '-' || !(in >> to))) return false;
+    in >> std::ws;
+    return in.eof() && from >= 1 && from <= to && to <= most;
+}
+
+bool capital(uint8_t ch) { return ch >= 'A' && ch <= 'Z'; }
+
+}  // namespace
+
+std::string parse_golden(const std::string& golden, GoldenCells& out) {
     std::vector<std::string> lines;
     std::istringstream in(golden);
     for (std::string l; std::getline(in, l);) lines.push_back(l);
@@ -139,7 +151,7 @@ std::string parse(const std::string& golden, Parsed& p) {
         Ink lk;
         if (legend_line(l, lk)) {
             legend[l[0]] = lk;
-        } else if (cursor_line(l, p)) {
+        } else if (cursor_line(l, out)) {
             cursor = true;
         } else if (!l.empty()) {
             return "line " + std::to_string(i + 1) + " is neither legend nor cursor";
@@ -147,11 +159,33 @@ std::string parse(const std::string& golden, Parsed& p) {
     }
     if (!cursor) return "golden has no cursor line";
     for (int r = 0; r < kRows; ++r) {
-        std::string why = parse_row(lines[r], legend, p.cells[r]);
+        std::string why = parse_row(lines[r], legend, out.cells[r]);
         if (!why.empty()) return "row " + std::to_string(r + 1) + ": " + why;
     }
     return "";
 }
+
+std::string parse_mask(const std::string& text, GoldenMask& out) {
+    out = {};
+    std::istringstream in(text);
+    int n = 0;
+    for (std::string l; std::getline(in, l);) {
+        ++n;
+        if (l.empty() || l[0] == '#') continue;
+        std::istringstream words(l);
+        std::string kind, rows, cols, more;
+        GoldenMask::Area a{};
+        if (!(words >> kind >> rows >> cols) || (words >> more) ||
+            !span(rows, kRows, a.row0, a.row1) || !span(cols, kCols, a.col0, a.col1) ||
+            (kind != "time" && kind != "letters")) {
+            return "mask line " + std::to_string(n) + " is not time|letters ROWS COLS";
+        }
+        (kind == "time" ? out.time : out.letters).push_back(a);
+    }
+    return "";
+}
+
+namespace {
 
 std::string cell_text(const Cell& c) {
     std::string s = "'" + utf8(cp437_to_unicode(c.ch)) + "' (" + std::to_string(c.ch) + ")";
@@ -202,28 +236,42 @@ std::string golden_text(const Screen& screen) {
 }
 
 std::string golden_diff(const Screen& screen, const std::string& golden, int limit) {
+    return golden_diff(
+        GoldenCells{screen.cells(), screen.row(), screen.col(), screen.cursor_visible()}, golden,
+        GoldenMask{}, limit);
+}
+
+std::string golden_diff(const GoldenCells& got, const std::string& golden, const GoldenMask& mask,
+                        int limit) {
     Parsed p;
-    std::string why = parse(golden, p);
+    std::string why = parse_golden(golden, p);
     if (!why.empty()) return "golden does not parse: " + why + "\n";
+    auto in = [](const std::vector<GoldenMask::Area>& areas, int r, int c) {
+        return std::ranges::any_of(areas, [&](const GoldenMask::Area& a) { return a.holds(r, c); });
+    };
     std::string out;
     int n = 0;
     for (int r = 1; r <= kRows; ++r) {
         for (int c = 1; c <= kCols; ++c) {
-            const Cell& got = screen.at(r, c);
+            if (in(mask.time, r, c)) continue;
+            const Cell& g = got.cells[r - 1][c - 1];
             const Cell& want = p.cells[r - 1][c - 1];
-            if (got.ch == want.ch && look(got) == look(want)) continue;
+            if (g.ch == want.ch && look(g) == look(want)) continue;
+            if (in(mask.letters, r, c) && capital(g.ch) && capital(want.ch) &&
+                look(g) == look(want)) {
+                continue;
+            }
             if (++n <= limit) {
                 out += "row " + std::to_string(r) + " col " + std::to_string(c) + ": want " +
-                       cell_text(want) + ", got " + cell_text(got) + "\n";
+                       cell_text(want) + ", got " + cell_text(g) + "\n";
             }
         }
     }
     if (n > limit) out += "... " + std::to_string(n - limit) + " more cells differ\n";
-    if (p.row != screen.row() || p.col != screen.col() || p.visible != screen.cursor_visible()) {
+    if (p.row != got.row || p.col != got.col || p.visible != got.visible) {
         out += "cursor: want " + std::to_string(p.row) + "," + std::to_string(p.col) +
-               (p.visible ? " shown" : " hidden") + ", got " + std::to_string(screen.row()) + "," +
-               std::to_string(screen.col()) + (screen.cursor_visible() ? " shown" : " hidden") +
-               "\n";
+               (p.visible ? " shown" : " hidden") + ", got " + std::to_string(got.row) + "," +
+               std::to_string(got.col) + (got.visible ? " shown" : " hidden") + "\n";
     }
     return out;
 }

@@ -2,7 +2,9 @@
 // word files: for the browser test, which compares the page's grids with these.
 // Usage: codice_grid CODICE...   or   codice_grid --oggi AAAA-MM-GG TIPO2
 // Prints, for each puzzle, its code, the 19 rows of the grid and the 18 entries.
-// codice_grid --code TIPO2 SEED prints the code of that seed with the delivered list.
+// codice_grid --code TIPO2 SEED prints the code of that seed with the delivered list;
+// codice_grid --tables the search types and the codes' limits as JSON, for the tests
+// to read the tables they test.
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -33,9 +35,28 @@ void make(tp::Stato& s, tp::TestWorld& w, int type) {
     print(s);
 }
 
+const char* reader(tp::Conversion c) { return c == tp::Conversion::latin1 ? "latin1" : "none"; }
+
+void print_tables() {
+    std::printf("{\"types\": [");
+    for (const tp::SearchType& t : tp::kSearchTypes) {
+        std::printf(
+            "%s\n  {\"TIPO2\": %d, \"label\": \"%s\", \"row\": %d, \"file\": \"%s\", "
+            "\"reader\": \"%s\", \"family\": \"%s\"}",
+            &t == tp::kSearchTypes ? "" : ",", t.TIPO2, t.label, t.row, t.file,
+            reader(t.conversion), t.family == tp::Family::words ? "words" : "numbers");
+    }
+    std::printf("\n],\n\"seeds\": %d, \"clock_ticks\": %d, \"day_base\": %d}\n", tp::kSeeds,
+                tp::kClockTicks, tp::kDayBase);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 2 && std::string(argv[1]) == "--tables") {
+        print_tables();
+        return 0;
+    }
     tp::TestWorld w;
     for (const tp::SearchType& t : tp::kSearchTypes) {
         if (*t.file) w.put_data_file(t.file);

@@ -8,6 +8,7 @@
 extern "C" {
 double web_now_ms();
 double web_wall_ms();  // since local midnight
+// The page's pointer records since the last look, whole ones only (web/page_input.h).
 int web_input(uint8_t* buf, int max);
 // Returns after `ms` (never when negative), or sooner when input arrives and `keys`.
 void web_sleep(double ms, int keys);
@@ -23,4 +24,10 @@ void web_finish(int status, const char* message);
 // browser gives no locks. Yields to the browser for the answer.
 int web_lock(const char* name);
 void web_unlock(const char* name);
+
+// The page's call for each key event (web/web_backend.cpp): KeyboardEvent's key in UTF-8,
+// its code and the modifiers (console/keys.h's bits). 1 when the game takes the key (the
+// game's queue has it; the browser does nothing more with it), 0 for a key the browser
+// keeps. Asked before the game runs, it only answers.
+int web_key(const char* key, const char* code, int mods);
 }

@@ -1,14 +1,15 @@
 // The program in the browser: the page starts it on the player's first key or click.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
-#include "console/browser_keys.h"
 #include "game/main_loop.h"
 #include "puzzle/codice.h"
 #include "state/stato.h"
+#include "web/page_input.h"
 #include "web/web_backend.h"
 
 namespace {
@@ -43,23 +44,27 @@ std::string page_puzzle(Stato& s, Console& con) {
 }  // namespace tp
 
 // The page's call (share.js, exported by the build): the puzzle on the screen and the games
-// completed, as code, type, day (AAAA-MM-GG or empty), completed, last time (TEM) and the
-// result to share of that time (code page 437) separated by tabs; code, type, day and
-// result empty before the first puzzle and for a resumed one.
+// completed, in the fields of web/page_input.h: code, type, day (AAAA-MM-GG or empty),
+// completed, last time (TEM) and the result to share of that time (code page 437); code,
+// type, day and result empty before the first puzzle and for a resumed one.
 extern "C" const char* web_puzzle_info() {
     static std::string info;
     info.clear();
     if (!running) return "";
+    using tp::at;
+    using tp::PuzzleField;
+    std::array<std::string, tp::kPuzzleFields.size()> f;
     const tp::PuzzleId& p = running->puzzle;
     if (p.TIPO2 != 0) {
         const int32_t day = tp::day_of(p);
-        info = tp::code_text(p) + "\t" + std::to_string(p.TIPO2) + "\t" +
-               (day >= 0 ? tp::date_text(day) : "");
-    } else {
-        info = "\t\t";
+        f[at(PuzzleField::code)] = tp::code_text(p);
+        f[at(PuzzleField::type)] = std::to_string(p.TIPO2);
+        f[at(PuzzleField::day)] = day >= 0 ? tp::date_text(day) : "";
+        f[at(PuzzleField::result)] = tp::result_line(p, running->TEM);
     }
-    info += "\t" + std::to_string(running->completed) + "\t" + std::to_string(running->TEM);
-    info += "\t" + (p.TIPO2 != 0 ? tp::result_line(p, running->TEM) : "");
+    f[at(PuzzleField::completed)] = std::to_string(running->completed);
+    f[at(PuzzleField::time)] = std::to_string(running->TEM);
+    for (const std::string& v : f) info += (&v == f.data() ? "" : "\t") + v;
     return info.c_str();
 }
 
@@ -69,14 +74,4 @@ int main(int argc, char** argv) {
     arg_count = argc;
     args = argv;
     return tp::run_game(backend, *running, tp::page_puzzle);
-}
-
-// The page's call for each key event (exported by the build): KeyboardEvent's key in
-// UTF-8, its code and the modifiers (console/keys.h's bits). The answer is the key
-// code's length, then its bytes; length 0 for a key the browser keeps.
-extern "C" const uint8_t* web_key(const char* key, const char* code, int mods) {
-    static std::string answer;
-    const std::string k = tp::browser_key(key, code, mods);
-    answer = std::string(1, static_cast<char>(k.size())) + k;
-    return reinterpret_cast<const uint8_t*>(answer.data());
 }

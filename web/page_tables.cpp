@@ -7,8 +7,11 @@
 #include <string_view>
 
 #include "console/cp437.h"
+#include "console/keys.h"
+#include "console/screen.h"
 #include "console/tone_wave.h"
 #include "state/game_files.h"
+#include "web/page_input.h"
 
 namespace {
 
@@ -67,6 +70,35 @@ std::string files_json() {
     return out + "\n]";
 }
 
+// What the page's script reads of the seam: the console's size, the frame, the pointer
+// records, the modifier bits and the puzzle info's fields.
+std::string seam_js() {
+    std::string out = "// The console, and the frame the game sends (web/page_input.h).\n";
+    out += "const ROWS = " + std::to_string(tp::kRows) +
+           ";\nconst COLS = " + std::to_string(tp::kCols) +
+           ";\nconst FRAME = " + std::to_string(tp::kFrameBytes) +
+           "; // the cells, then the cursor's row, column and shown at CURSOR\nconst CURSOR = " +
+           std::to_string(tp::kFrameCursor) +
+           ";\n\n// The pointer records the page queues for the game: kind and length in bytes.\n"
+           "const POINTER = {";
+    for (const tp::PointerRecord& r : tp::kPointerRecords) {
+        out += std::string(out.back() == '{' ? "" : ",") + "\n  " + r.name +
+               ": {kind: " + std::to_string(static_cast<int>(r.kind)) +
+               ", length: " + std::to_string(r.length) + "}";
+    }
+    out += "\n};\n\n// The modifier bits of a key event (console/keys.h).\nconst MODS = {shift: " +
+           std::to_string(tp::key::kShift) + ", alt: " + std::to_string(tp::key::kAlt) +
+           ", ctrl: " + std::to_string(tp::key::kCtrl) +
+           ", meta: " + std::to_string(tp::key::kMeta) + "};\n";
+    out +=
+        "\n// The fields of the game's puzzle info, in order (web/page_input.h).\n"
+        "const PUZZLE_INFO = [";
+    for (const char* f : tp::kPuzzleFields) {
+        out += std::string(out.back() == '[' ? "" : ", ") + "'" + f + "'";
+    }
+    return out + "];\n";
+}
+
 bool write(const char* path, const std::string& text) {
     std::FILE* f = std::fopen(path, "wb");
     if (!f) return false;
@@ -96,6 +128,6 @@ int main(int argc, char** argv) {
     out += "\n];\n\n// The game's files (state/game_files.h).\nconst GAME_FILES = " + files_json() +
            ";\n\n// The level of the tones' square wave, of full scale (console/tone_wave.h).\n"
            "const TONE_LEVEL = " +
-           std::to_string(tp::kToneLevel) + ";\n";
+           std::to_string(tp::kToneLevel) + ";\n\n" + seam_js();
     return write(argv[1], out) ? 0 : 1;
 }

@@ -3,16 +3,19 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "console/browser_keys.h"
 #include "console/screen.h"
 #include "web/library.h"
+#include "web/page_input.h"
 
 namespace tp {
 
 namespace {
 
 constexpr int kInputBuffer = 4096;
-// A frame: character, foreground and background of each cell, then the cursor.
-constexpr size_t kFrameBytes = static_cast<size_t>(kRows) * kCols * 3 + 3;
+
+// The game that takes the page's keys; none before it starts and after it ends.
+WebBackend* playing = nullptr;
 
 // The file's name in the storage: the game folder holds no folders.
 std::string name_of(const std::string& path) {
@@ -29,31 +32,32 @@ Micros WebBackend::now() { return from_ms(web_now_ms()); }
 
 Micros WebBackend::wall_clock() { return from_ms(web_wall_ms()); }
 
+WebBackend::WebBackend() { playing = this; }
+
+WebBackend::~WebBackend() {
+    if (playing == this) playing = nullptr;
+}
+
 void WebBackend::take_input(std::deque<char>& queue) {
+    queue.insert(queue.end(), typed_.begin(), typed_.end());
+    typed_.clear();
     uint8_t buf[kInputBuffer];
     const int n = web_input(buf, kInputBuffer);
-    // Records: 'K' length bytes; 'D' right row col; 'M' row col; 'U' row col.
     for (int i = 0; i < n;) {
-        const uint8_t kind = buf[i];
-        if (kind == 'K' && i + 1 < n) {
-            const int len = std::min(static_cast<int>(buf[i + 1]), n - i - 2);
-            queue.insert(queue.end(), buf + i + 2, buf + i + 2 + len);
-            i += 2 + len;
-        } else if (kind == 'D' && i + 3 < n) {
-            const std::string lost = gesture_.press(buf[i + 1] != 0, buf[i + 2], buf[i + 3], now());
+        const char kind = static_cast<char>(buf[i]);
+        const auto len = static_cast<int>(record_length(kind));
+        if (len == 0 || i + len > n) break;  // not a whole record: the page sends none
+        const uint8_t* r = buf + i + 1;
+        if (kind == kPress.kind) {
+            const std::string lost = gesture_.press(r[0] != 0, r[1], r[2], now());
             queue.insert(queue.end(), lost.begin(), lost.end());
-            i += 4;
-        } else if ((kind == 'M' || kind == 'U') && i + 2 < n) {
-            if (kind == 'M') {
-                gesture_.move(buf[i + 1], buf[i + 2]);
-            } else {
-                const std::string code = gesture_.release(buf[i + 1], buf[i + 2], now());
-                queue.insert(queue.end(), code.begin(), code.end());
-            }
-            i += 3;
+        } else if (kind == kMove.kind) {
+            gesture_.move(r[0], r[1]);
         } else {
-            break;  // a record cut short: the page sends none
+            const std::string code = gesture_.release(r[0], r[1], now());
+            queue.insert(queue.end(), code.begin(), code.end());
         }
+        i += len;
     }
 }
 
@@ -217,3 +221,10 @@ void WebFiles::unlock(int handle) {
 }
 
 }  // namespace tp
+
+extern "C" int web_key(const char* key, const char* code, int mods) {
+    const std::string k = tp::browser_key(key, code, mods);
+    if (k.empty()) return 0;
+    if (tp::playing) tp::playing->typed(k);
+    return 1;
+}

@@ -49,6 +49,12 @@ private:
 
 class WebBackend : public Backend {
 public:
+    // The page's keys go to the one backend alive (web_key).
+    WebBackend();
+    ~WebBackend() override;
+    WebBackend(const WebBackend&) = delete;
+    WebBackend& operator=(const WebBackend&) = delete;
+
     Micros now() override;
     Micros wall_clock() override;
     void collect_keys(std::deque<char>& queue) override;
@@ -61,10 +67,15 @@ public:
     // offers a new game.
     void end(const Screen& last, int status, const std::string& message, bool fault) override;
 
+    // A key the page took, in the game's codes: the queue has it at the next look.
+    void typed(const std::string& codes) { typed_ += codes; }
+
 private:
     // What the page sent since the last look: keys to the queue, pointer events
     // through the gesture.
     void take_input(std::deque<char>& queue);
+
+    std::string typed_;  // keys typed since the last look
 
     Gesture gesture_;
     std::vector<uint8_t> frame_;  // the cells and cursor last sent to the page

@@ -10,6 +10,7 @@
 #include "console/keyqueue.h"
 #include "console/keys.h"
 #include "test_world/fake_page.h"
+#include "web/library.h"
 
 namespace tp {
 namespace {
@@ -20,12 +21,18 @@ std::string collected(WebBackend& b) {
     return {q.begin(), q.end()};
 }
 
-// The page's records: keys as the C++ chose them, pointer events through the one
-// gesture machine.
-TEST(WebBackend, InputRecordsBecomeKeysAndMouseEvents) {
+// Keys as the C++ chose them, taken at once into the game's queue; pointer events in
+// records through the one gesture machine.
+TEST(WebBackend, KeysAndPointerRecordsBecomeKeysAndMouseEvents) {
     reset_fake_page();
+    // Before the game runs a key is only answered: the first key starts the game.
+    EXPECT_EQ(web_key("p", "KeyP", 0), 1);
+    EXPECT_EQ(web_key("F5", "F5", 0), 0);
     WebBackend b;
-    fake_page().input = std::string("K\x01p") + std::string("K\x02\0H", 4);
+    EXPECT_EQ(collected(b), "");
+    EXPECT_EQ(web_key("p", "KeyP", 0), 1);
+    EXPECT_EQ(web_key("ArrowUp", "ArrowUp", 0), 1);
+    EXPECT_EQ(web_key("r", "KeyR", key::kCtrl), 0);  // the browser's own
     EXPECT_EQ(collected(b), "p" + key::up);
     // A press, a move, a release: a drag.
     fake_page().input = std::string("D\0\x05\x07", 4) + "M\x05\x08" + "U\x05\x09";
@@ -44,9 +51,19 @@ TEST(WebBackend, InputRecordsBecomeKeysAndMouseEvents) {
     EXPECT_FALSE(keys[0].mouse.right);
     EXPECT_EQ(keys[1].mouse.row, 4);
     EXPECT_TRUE(keys[1].mouse.right);
-    // A record cut short is left for the next look; the page sends none.
-    fake_page().input = "K\x05pq";
-    EXPECT_EQ(collected(b), "pq");
+    // More than one look takes: whole records each time, none lost or cut.
+    fake_page().input.clear();
+    for (int i = 0; i < 700; ++i) fake_page().input += std::string("D\0\x05\x07", 4) + "U\x05\x07";
+    size_t clicks = 0;
+    for (int look = 0; look < 3; ++look) {
+        for (const QueuedKey& k : split_keys(collected(b))) {
+            ASSERT_TRUE(k.is_mouse);
+            EXPECT_EQ(k.mouse.row, 5);
+            EXPECT_EQ(k.mouse.col, 7);
+            ++clicks;
+        }
+    }
+    EXPECT_EQ(clicks, 700U);
 }
 
 // A file reaches the storage whole, when its twin is renamed over it; a full storage

@@ -12,6 +12,7 @@ Usage: web_code_test.py WEB_DIR SOURCE_DIR CODICE_GRID [TERMINAL_BINARY] [SCENAR
 Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could run.
 """
 
+import json
 import os
 import subprocess
 import sys
@@ -23,11 +24,29 @@ import e2e  # noqa: E402
 import web_test as wt  # noqa: E402
 from web_test import expect, has  # noqa: E402
 
-# Codes of the terminal edition's making: one per reader of the word files, numbers, and
-# the extreme seeds (the first and last tick of the day, the last day's puzzle).
-CODE_TYPES = [(1, 0), (3, 1572479), (6, (1 << 22) - 1)]
 FIXED_DAY = "2027-01-02"
-DAY_TYPE = 5  # chosen on the search-type screen with the keys
+
+
+def read_tables(grid):
+    """The search types and the codes' limits, as the game has them (codice_grid --tables)."""
+    return json.loads(subprocess.run([grid, "--tables"], check=True, capture_output=True,
+                                     text=True).stdout)
+
+
+def code_types(tables):
+    """Codes of the terminal edition's making: one per reader of the word files, numbers,
+    and the extreme seeds (the first and last tick of the day, the last day's puzzle)."""
+    def first(test):
+        return next(t["TIPO2"] for t in tables["types"] if test(t))
+
+    return [(first(lambda t: t["reader"] == "none" and t["family"] == "words"), 0),
+            (first(lambda t: t["reader"] == "latin1"), tables["clock_ticks"] - 1),
+            (first(lambda t: t["family"] == "numbers"), tables["seeds"] - 1)]
+
+
+def day_type(tables):
+    """The type chosen with the keys for the day's puzzle: the last type of words."""
+    return [t["TIPO2"] for t in tables["types"] if t["family"] == "words"][-1]
 
 
 def native(suite, *args):
@@ -41,9 +60,9 @@ def native(suite, *args):
 
 
 def codes(suite):
-    """The codes of CODE_TYPES, with the check of the delivered word list."""
+    """The codes of code_types, with the check of the delivered word list."""
     out = []
-    for t, seed in CODE_TYPES:
+    for t, seed in code_types(suite.tables):
         out.append(subprocess.run([suite.grid, "--code", str(t), str(seed)], check=True,
                                   capture_output=True, text=True).stdout.strip())
     return out
@@ -61,10 +80,13 @@ def page_puzzle(v):
     return g, sorted(w for w in wt.listed_words(v) if w == w.upper())
 
 
-def highlighted_type(v):
-    for t in range(1, 7):
-        if v["bg"][5 + 2 * (t - 1) - 1][33 - 1] == 2:
-            return t
+def highlighted_type(suite, v):
+    """The type whose label is highlighted on the search-type screen, 0 for none."""
+    for t in suite.tables["types"]:
+        text = v["text"][t["row"] - 1]
+        col = text.find(t["label"])
+        if col >= 0 and v["bg"][t["row"] - 1][col] == 2:
+            return t["TIPO2"]
     return 0
 
 
@@ -107,8 +129,8 @@ def scenario_codes(suite):
         open_at(p, "#partita=" + (code.lower() if n == 1 else code))
         v, played = play_to_grid(p)
         # The search-type screen came up on the code's type, as after choosing it.
-        expect(highlighted_type(v) == CODE_TYPES[n][0], "%s: the list starts on type %d"
-               % (code, highlighted_type(v)), v)
+        expect(highlighted_type(suite, v) == code_types(suite.tables)[n][0],
+               "%s: the list starts on type %d" % (code, highlighted_type(suite, v)), v)
         compare(puzzle, played, code)
         shown = p.wait_for("the code in the file bar", lambda: p.js(
             "const a = document.getElementById('puzzle-link');"
@@ -120,17 +142,18 @@ def scenario_codes(suite):
 
 
 def scenario_day(suite):
-    want = native(suite, "--oggi", FIXED_DAY, str(DAY_TYPE))[0]
+    chosen = day_type(suite.tables)
+    want = native(suite, "--oggi", FIXED_DAY, str(chosen))[0]
     p = suite.page("day")
     open_at(p, "#oggi")
     p.js("window.tramaparole.today = arguments[0]", FIXED_DAY)
     wt.start_game(p)
     v = wt.to_search_type(p)
-    steps = DAY_TYPE - highlighted_type(v)
+    steps = chosen - highlighted_type(suite, v)
     keys = [wt.Keys.DOWN if steps > 0 else wt.Keys.UP] * abs(steps)
     for k in keys:
         p.keys(k)
-    p.wait_screen("type %d chosen" % DAY_TYPE, lambda v: highlighted_type(v) == DAY_TYPE)
+    p.wait_screen("type %d chosen" % chosen, lambda v: highlighted_type(suite, v) == chosen)
     played = wt.to_play(p)
     compare(want, played, "the puzzle of " + FIXED_DAY)
     p.wait_for("the day's code in the file bar", lambda: p.js(
@@ -183,7 +206,9 @@ def scenario_terminal(suite):
     g.args = "--partita " + code.lower().replace("-", "")
     g.start()
     s = e2e.to_search_type(g)
-    e2e.expect_cell(s, 7, 33, "Parole Inglesi...", fg=1, bg=2, what="the code's type chosen")
+    t = next(t for t in suite.tables["types"] if t["TIPO2"] == 2)
+    e2e.expect_cell(s, t["row"], s.row(t["row"]).find(t["label"]) + 1, t["label"], fg=1, bg=2,
+                    what="the code's type chosen")
     g.keys("Enter")
     g.wait_for("the settings screen", lambda s: s.has(17, 29, "<SPAZIO>"))
     g.keys("Space")
@@ -219,9 +244,12 @@ def main(argv):
     web, source, grid = argv[1], argv[2], argv[3]
     terminal = argv[4] if len(argv) > 4 and os.path.isfile(argv[4]) else None
     wanted = set(argv[4 + (1 if terminal else 0):])
-    # Without the terminal edition, only the page's scenarios run, unless named.
+    # Without the terminal edition, only the page's scenarios run, unless named; the
+    # terminal's alone need no page.
     scenarios = [sc for sc in SCENARIOS if terminal or sc is not scenario_terminal or wanted]
-    return wt.run_suite(web, source, terminal, scenarios, wanted, grid=os.path.abspath(grid))
+    page = wanted != {"terminal"}
+    return wt.run_suite(web, source, terminal, scenarios, wanted, page=page,
+                        grid=os.path.abspath(grid), tables=read_tables(grid))
 
 
 if __name__ == "__main__":

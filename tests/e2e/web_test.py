@@ -37,6 +37,7 @@ except ImportError:
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import e2e  # noqa: E402  the terminal side: tmux games, screens, the saved-game fixture
+import golden  # noqa: E402  the goldens and their masks, read as the C++ reads them
 
 # The text palette as the canvas draws it.
 PALETTE = [(0, 0, 0), (0, 0, 170), (0, 170, 0), (0, 170, 170), (170, 0, 0), (170, 0, 170),
@@ -72,71 +73,9 @@ def has(v, row, col, text, fg=None, bg=None, blink=None):
     return True
 
 
-# Goldens (console/golden.h): 25 rows of cells, runs {a:text}, a legend, the cursor.
-def parse_golden(path):
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    legend = {}
-    cursor = None
-    for line in lines[ROWS:]:
-        if len(line) > 1 and line[1] == ":":
-            w = line[2:].split()
-            legend[line[0]] = (int(w[1]), int(w[3]), len(w) > 4 and w[4] == "blink")
-        elif line.startswith("cursor "):
-            pos, shown = line[7:].split()
-            r, c = pos.split(",")
-            cursor = (int(r), int(c), shown == "shown")
-    cells = []
-    for line in lines[:ROWS]:
-        body = line[:-1]
-        row, ink, i = [], (7, 0, False), 0
-        while i < len(body):
-            ch = body[i]
-            if ch == "{" and i + 2 < len(body) and body[i + 2] == ":":
-                ink = legend[body[i + 1]]
-                i += 3
-                continue
-            if ch == "}":
-                ink = (7, 0, False)
-                i += 1
-                continue
-            if ch == "\\":
-                i += 1
-                ch = body[i]
-            row.append((ch,) + ink)
-            i += 1
-        expect(len(row) == COLS, "golden %s: a row of %d cells" % (path, len(row)))
-        cells.append(row)
-    return cells, cursor
-
-
-def golden_diff(view, path, random_letters=(), timed=()):
-    """Cells of the view that differ from the golden, as the golden test compares
-    them (a blank's foreground is not seen). In the areas of random_letters, any
-    capital letter stands for any other: they come from the random generator. The
-    areas of timed (row, first column, last column) show the time of play, which the
-    test world's clock cannot share with the page's: they are not compared."""
-    cells, cursor = parse_golden(path)
-    out = []
-    for r in range(ROWS):
-        for c in range(COLS):
-            if any(r + 1 == tr and c0 <= c + 1 <= c1 for tr, c0, c1 in timed):
-                continue
-            want = cells[r][c]
-            got = (view["text"][r][c], view["fg"][r][c], view["bg"][r][c], view["blink"][r][c])
-            if want[0] == " ":
-                same = got[0] == " " and got[2] == want[2]
-            else:
-                same = got == want
-                if not same and any(r0 <= r + 1 <= r1 and c0 <= c + 1 <= c1
-                                    for r0, r1, c0, c1 in random_letters):
-                    same = want[0].isupper() and got[0].isupper() and got[1:] == want[1:]
-            if not same:
-                out.append("row %d col %d: want %r, got %r" % (r + 1, c + 1, want, got))
-    vc = view["cursor"]
-    if cursor != (vc["row"], vc["col"], vc["visible"]):
-        out.append("cursor: want %r, got %r" % (cursor, vc))
-    return out
+def golden_diff(view, path):
+    """The view against the golden at path and its mask, by the C++'s rules (golden.py)."""
+    return golden.diff(view, path)
 
 
 class Page:
@@ -426,8 +365,7 @@ def scenario_goldens(suite):
     p.wait_screen("the settings screen", lambda v: has(v, 17, 29, "<SPAZIO>"))
     frames = p.js("return window.tramaparole.frames()")
     search = [f for f in frames if has(f["view"], 2, 32, "- Scelta Ricerca -")][-1]["view"]
-    blocks = [(3, 24, 3, 13), (3, 24, 68, 78)]  # the letter blocks at the sides
-    diff = golden_diff(search, os.path.join(goldens, "search_type.txt"), blocks)
+    diff = golden_diff(search, os.path.join(goldens, "search_type.txt"))
     expect(not diff, "search type differs from its golden:\n%s" % "\n".join(diff[:20]), search)
     p.close()
 
@@ -457,26 +395,6 @@ RESUMED_GOLDENS = [
     ("name_entry", lambda v: has(v, 18, 30, "Inserisci il tuo nome:")),
     ("top_ten", lambda v: has(v, 5, 17, " 1\u00b0 Anne")),
 ]
-# What shows the time: in play the clock on row 5, and the tracks that scroll with it,
-# the title's on row 1 and the caption's on row 7 (the pause writes both its own way).
-CLOCK, TITLE_TRACK, CAPTION_TRACK = (5, 42, 58), (1, 1, 38), (7, 42, 77)
-TIMED = {
-    "play_resumed": [CLOCK, TITLE_TRACK, CAPTION_TRACK],
-    "pause": [CLOCK],
-    "save_message": [CLOCK, TITLE_TRACK, CAPTION_TRACK],
-    "found_word": [CLOCK, TITLE_TRACK, CAPTION_TRACK],
-    # The title's sweeps run on while it waits for a key, in colours of their own.
-    "exit_question": [(r, 7, 74) for r in (3, 4, 5, 6, 19, 20, 21)],
-}
-
-
-def timed_of(name, view):
-    if name == "top_ten":  # the new record's time
-        col = view["text"][4].index(" Minuti")
-        return [(5, col - 5, col)]
-    return TIMED.get(name, [])
-
-
 def first_frames(p, wanted):
     """The first recorded frame of each screen in wanted (name, test), each after the one
     before it, as the test world's captures take them."""
@@ -489,15 +407,9 @@ def first_frames(p, wanted):
     return got
 
 
-# The blocks of random letters with the title crossed in (TRAMALET) beside the name entry.
-TRAMALET_BLOCKS = [(16, 21, 16, 24), (16, 21, 57, 65)]
-RANDOM = {"name_entry": TRAMALET_BLOCKS, "top_ten": TRAMALET_BLOCKS}
-
-
 def expect_goldens(suite, views):
     for name, view in views.items():
-        diff = golden_diff(view, os.path.join(suite.source, "tests", "goldens", name + ".txt"),
-                           RANDOM.get(name, ()), timed_of(name, view))
+        diff = golden_diff(view, os.path.join(suite.source, "tests", "goldens", name + ".txt"))
         expect(not diff, "%s differs from its golden:\n%s" % (name, "\n".join(diff[:20])), view)
 
 
@@ -823,9 +735,11 @@ def scenario_keys(suite):
         ({"key": "f", "altKey": True}, None), ({"key": "c", "ctrlKey": True}, None),
         ({"key": "Shift"}, None), ({"key": "a", "metaKey": True}, None),
     ]
+    # The page asks the game only whether it takes a key: the game queues its codes
+    # (console/browser_keys_test.cpp checks them, in the same C++).
     for init, want in cases:
-        got = p.js("return keyCodes(new KeyboardEvent('keydown', arguments[0]))", init)
-        expect(got == want, "%r gives %r, not %r" % (init, got, want))
+        got = p.js("return keyTaken(new KeyboardEvent('keydown', arguments[0]))", init)
+        expect(got == (want is not None), "%r taken: %r, wanted %r" % (init, got, want))
     # The app's manifest, in Italian, with the game's icon; the page's policy.
     manifest = p.d.execute_async_script(
         "const done = arguments[0]; fetch(document.querySelector('link[rel=manifest]').href)"
@@ -949,10 +863,22 @@ def close_pages(suite):
         suite.start_server()
 
 
-def run_suite(web, source, terminal, scenarios, wanted, **settings):
+def run_suite(web, source, terminal, scenarios, wanted, page=True, **settings):
     """Serves the page in `web` and runs the scenarios wanted (all when none is named) in
     headless Chromium; `settings` become the suite's attributes. The exit status, SKIP
-    where the page, Selenium or Chromium is missing."""
+    where the page, Selenium or Chromium is missing. Scenarios that play the terminal
+    edition alone (page False) need none of them: only the terminal and tmux."""
+    if not page:
+        suite = Suite(web, source, terminal)
+        for name, value in settings.items():
+            setattr(suite, name, value)
+        if not suite.terminal:
+            print("SKIPPED: no terminal edition to play (TERMINAL_BINARY and tmux)")
+            return SKIP
+        began = time.monotonic()
+        passed, failed = e2e.run_scenarios(suite, scenarios, wanted,
+                                           cleanup=lambda s: e2e.stop_games(s.terminal))
+        return e2e.summary(passed, failed, began)
     if webdriver is None:
         print("SKIPPED: python3-selenium is not installed")
         return SKIP

@@ -3,13 +3,10 @@
 // events to the game's key codes, tones through Web Audio, the game folder in the
 // browser's storage, the start, the end, and the view for tests.
 
-const ROWS = 25;
-const COLS = 80;
-const FRAME = ROWS * COLS * 3 + 3; // cells (character, foreground, background), cursor
-
 const MAX_UPLOAD = 65536; // larger than any file of the game
-// CP437, code page 437 in Unicode, comes from tables.js, which the build makes from
-// the game's own table.
+// CP437 (code page 437 in Unicode), the console's ROWS and COLS, the FRAME's length
+// and where its CURSOR is, the POINTER records and the MODS bits come from tables.js,
+// which the build makes from the game's own.
 
 // The 16 colours of the text palette.
 const PALETTE = [
@@ -34,13 +31,16 @@ const BLINK_MS = 267; // text blink and cursor, on and off
 // (the game sends one about every 100 ms in play); only then is it drawn alone.
 const BLINK_GRACE_MS = 120;
 
-// The game's key codes of a key event; null for a key the browser keeps. The game
-// decides (console/browser_keys.cpp): the page passes on the key, its code and the
-// modifiers. Before the game is loaded, a typed character, Enter or Esc wants it.
-function keyCodes(e) {
-  const mods = (e.shiftKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.ctrlKey ? 4 : 0) | (e.metaKey ? 8 : 0);
-  return Page.runtime ? gameKey(e.key, e.code || '', mods)
-    : mods & 14 || !([...e.key].length === 1 || e.key === 'Enter' || e.key === 'Escape') ? null : [];
+// Whether the game takes a key event (the browser then does nothing more with it). The
+// game decides (console/browser_keys.cpp) and keeps the key in its own queue: the page
+// passes on the key, its code and the modifiers. Before the game is loaded, a typed
+// character, Enter or Esc is taken.
+function keyTaken(e) {
+  const mods = (e.shiftKey ? MODS.shift : 0) | (e.altKey ? MODS.alt : 0) |
+    (e.ctrlKey ? MODS.ctrl : 0) | (e.metaKey ? MODS.meta : 0);
+  if (Page.runtime) return gameKey(e.key, e.code || '', mods);
+  return !(mods & (MODS.alt | MODS.ctrl | MODS.meta)) &&
+    ([...e.key].length === 1 || e.key === 'Enter' || e.key === 'Escape');
 }
 function gameKey(key, code, mods) {
   const utf8 = (s) => {
@@ -51,11 +51,11 @@ function gameKey(key, code, mods) {
     return p;
   };
   const k = utf8(key), c = utf8(code);
-  const p = Module._web_key(k, c, mods);
-  const codes = Array.from(HEAPU8.subarray(p + 1, p + 1 + HEAPU8[p]));
+  const taken = Module._web_key(k, c, mods) === 1;
   Module._free(k);
   Module._free(c);
-  return codes.length ? codes : null;
+  if (taken) Page.wake();
+  return taken;
 }
 
 // The game folder: localStorage, one entry a file, each stored whole in one step.
@@ -72,7 +72,7 @@ function storage() {
 }
 
 const Page = {
-  input: [], // bytes for the game, in records (web_backend.cpp)
+  input: [], // pointer records for the game (POINTER), byte by byte
   wakeUp: null,
   timer: 0,
   cells: new Uint8Array(FRAME),
@@ -94,23 +94,22 @@ const Page = {
   pointer: null, // the cell under a pressed button
   timing: { ready: 0, first_frame: 0 },
 
-  // Input.
-  push(bytes) {
-    this.input.push(...bytes);
+  // Input: the keys go to the game's queue at once (gameKey), the pointer's records
+  // wait here for the game's next look.
+  wake() {
     if (this.wakeUp) this.wakeUp();
   },
-  key(codes) {
-    this.push([75, codes.length, ...codes]);
+  pointed(record, ...bytes) {
+    this.input.push(record.kind, ...bytes);
+    this.wake();
   },
   takeInput(heap, buf, max) {
-    const n = Math.min(this.input.length, max);
     // Whole records only: the rest waits for the next look.
+    const length = {};
+    for (const r of Object.values(POINTER)) length[r.kind] = r.length;
     let end = 0;
-    while (end < n) {
-      const kind = this.input[end];
-      const len = kind === 75 ? 2 + this.input[end + 1] : kind === 68 ? 4 : 3;
-      if (end + len > n) break;
-      end += len;
+    while (end < this.input.length && end + length[this.input[end]] <= max) {
+      end += length[this.input[end]];
     }
     for (let i = 0; i < end; i++) heap[buf + i] = this.input[i];
     this.input.splice(0, end);
@@ -162,7 +161,7 @@ const Page = {
       v.bg.push(bg);
       v.blink.push(blink);
     }
-    const k = ROWS * COLS * 3;
+    const k = CURSOR;
     v.cursor = { row: b[k], col: b[k + 1], visible: b[k + 2] === 1 };
     return v;
   },
@@ -174,7 +173,7 @@ const Page = {
     const now = performance.now();
     const step = Math.floor(now / BLINK_MS);
     this.blinkOn = step % 2 === 0;
-    const k = ROWS * COLS * 3;
+    const k = CURSOR;
     const crow = b[k] - 1, ccol = b[k + 1] - 1, cshown = b[k + 2] === 1;
     let blinking = cshown;
     for (let r = 0; r < ROWS; r++) {
@@ -552,14 +551,9 @@ window.addEventListener('DOMContentLoaded', () => {
   document.addEventListener('keydown', (e) => {
     // Keys on the page's own controls stay theirs.
     if (e.target.closest && e.target.closest('#bar, #end')) return;
-    const codes = keyCodes(e);
-    if (!codes || Page.ended) return;
+    if (Page.ended || !keyTaken(e)) return;
     e.preventDefault();
-    if (!Page.started) {
-      Page.want();
-      return;
-    }
-    Page.key(codes);
+    if (!Page.started) Page.want();
   });
 
   const canvas = Page.canvas;
@@ -575,20 +569,20 @@ window.addEventListener('DOMContentLoaded', () => {
     canvas.setPointerCapture(e.pointerId);
     const [r, c] = Page.cellAt(e);
     Page.pointer = [r, c];
-    Page.push([68, e.button === 2 ? 1 : 0, r, c]);
+    Page.pointed(POINTER.press, e.button === 2 ? 1 : 0, r, c);
   });
   canvas.addEventListener('pointermove', (e) => {
     if (!Page.pointer) return;
     const [r, c] = Page.cellAt(e);
     if (r === Page.pointer[0] && c === Page.pointer[1]) return;
     Page.pointer = [r, c];
-    Page.push([77, r, c]);
+    Page.pointed(POINTER.move, r, c);
   });
   const up = (e) => {
     if (!Page.pointer) return;
     const [r, c] = e.type === 'pointercancel' ? Page.pointer : Page.cellAt(e);
     Page.pointer = null;
-    Page.push([85, r, c]);
+    Page.pointed(POINTER.release, r, c);
   };
   canvas.addEventListener('pointerup', up);
   canvas.addEventListener('pointercancel', up);
@@ -601,8 +595,7 @@ window.addEventListener('DOMContentLoaded', () => {
         Page.want();
         return;
       }
-      const codes = gameKey(b.dataset.key, '', 0);
-      if (codes) Page.key(codes);
+      gameKey(b.dataset.key, '', 0);
     });
   }
   document.getElementById('start').addEventListener('click', () => Page.want());

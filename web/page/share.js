@@ -83,14 +83,16 @@ const Share = {
     bar.append(this.puzzle, this.resultBox);
   },
 
-  // What the game says of its puzzle, looked at twice a second.
+  // What the game says of its puzzle, looked at after each frame and at the end.
   poll() {
     if (typeof Module === 'undefined' || !Module._web_puzzle_info || typeof HEAPU8 === 'undefined') return;
     let info = '';
     for (let p = Module._web_puzzle_info(); HEAPU8[p] !== 0; p++) info += String.fromCharCode(HEAPU8[p]);
     if (info === this.shown) return;
     this.shown = info;
-    const [code, , , completed, , result] = info.split('\t');
+    const values = info.split('\t');
+    const field = (name) => values[PUZZLE_INFO.indexOf(name)] || '';
+    const [code, completed, result] = ['code', 'completed', 'result'].map(field);
     this.puzzle.hidden = !code;
     if (code && this.code.textContent !== code) {
       this.code.textContent = code;
