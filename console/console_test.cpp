@@ -495,9 +495,9 @@ TEST(Files, LongFilesAreReadAsFarAsTheItemsGo) {
         size_t after;  // bytes after CASA
         const char* message;
     } cases[] = {
-        {kPart - 3, 0, nullptr},                  // CASA across the border
-        {kPart + 1, 3 * kLimit, nullptr},         // the second part, three more unread
-        {kLimit, kLimit, nullptr},                // at the limit
+        {kPart - 3, 0, nullptr},           // CASA across the border
+        {kPart + 1, 3 * kLimit, nullptr},  // the second part, three more unread
+        {kLimit, kLimit, nullptr},         // at the limit
         {kLimit + 1, 0, "File too long: parole.dt"},
         {3 * kLimit, 0, "File too long: parole.dt"},
     };
