@@ -108,7 +108,7 @@ namespace {
 // longest note the game plays (a dotted whole note, three seconds), so that the game
 // hands a tone over whole and sleeps to its end; and a device that stops taking them
 // holds no more than that.
-constexpr size_t kHandOver = 4 * kSampleRate;
+constexpr size_t kHandOver = size_t{4} * kSampleRate;
 // The room the device must have before a write that waits goes on: one wake-up every
 // 40 ms at most.
 constexpr size_t kChunk = kSampleRate / 25;
