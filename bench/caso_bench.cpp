@@ -1,7 +1,10 @@
 // Puzzles generated per second, for every search type: the whole CASO (file read and
-// check included) and the drawing part alone.
+// check included) and the drawing part alone. Then the whole CASO on the disk, from the
+// delivered Italian list and from the same list with 100 MB after it, in turn.
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <string>
 
 #include "puzzle/caso.h"
 #include "puzzle/leginiz.h"
@@ -39,6 +42,30 @@ int main() {
         std::printf("search type %d: CASO %8.0f puzzles/s, drawing only %8.0f puzzles/s\n", tipo,
                     runs / whole, runs / drawing);
     }
+    tp::TestWorld disk(tp::on_disk);
+    disk.put_data_file("parole.dt");
+    std::string list;
+    std::getline(std::ifstream(disk.dir() + "/parole.dt"), list, '\0');
+    disk.put_file("lunga.dt", list + std::string(100 << 20, 'X'));
+    const char* names[] = {"parole.dt", "lunga.dt"};
+    double took[2] = {0, 0};
+    const int disk_runs = 2000;
+    tp::Stato s;
+    s.TIPO2 = 1;
+    for (int i = 0; i < disk_runs; ++i) {
+        for (int k = 0; k < 2; ++k) {
+            tp::LEGINIZ(s);
+            disk.backend.advance(tp::Micros(1000000));
+            auto t0 = clock::now();
+            tp::LEGPAR(s, disk.con, names[k]);
+            tp::make_puzzle(s, disk.con);
+            took[k] += std::chrono::duration<double>(clock::now() - t0).count();
+            checksum += s.RI[10][9][0];
+        }
+    }
+    std::printf(
+        "on the disk, list read and puzzle: delivered %.1f us, with 100 MB after it %.1f us\n",
+        took[0] / disk_runs * 1e6, took[1] / disk_runs * 1e6);
     std::printf("(checksum %ld)\n", checksum);
     return 0;
 }

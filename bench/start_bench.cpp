@@ -1,6 +1,8 @@
 // From exec to the first text on the terminal: the game started again and again on a
 // pseudo-terminal of 80x25, against other programs started the same way and the floor,
-// a C program that writes one line and exits (start_floor, beside this one).
+// C programs that write one line and exit (beside this one: start_floor, and
+// start_floor_terminfo, which also loads the terminal and maths libraries and reads the
+// terminal's entry, as a terminal game must).
 // Usage: start_bench [-n STARTS] PROGRAM...   (in a folder that holds the game's files);
 // each PROGRAM is a path, or a command line in quotes. All are started in turn, so that
 // the machine's load falls on all alike; each is reported with its peak resident memory
@@ -102,13 +104,13 @@ std::vector<std::string> words(const std::string& line) {
     return out;
 }
 
-// start_floor, in this program's own folder.
-std::string floor_path(const char* self) {
+// A floor, in this program's own folder.
+std::string floor_path(const char* self, const char* name) {
     char buf[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
     std::string path = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(self);
     const size_t slash = path.rfind('/');
-    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/start_floor";
+    return (slash == std::string::npos ? std::string(".") : path.substr(0, slash)) + "/" + name;
 }
 
 }  // namespace
@@ -126,7 +128,11 @@ int main(int argc, char** argv) {
     if (!std::getenv("TERM")) setenv("TERM", "xterm-256color", 1);
     std::vector<Program> runs;
     for (int i = first; i < argc; ++i) runs.push_back({argv[i], words(argv[i]), {}, {}});
-    runs.push_back({"floor (C, one line)", {floor_path(argv[0])}, {}, {}});
+    runs.push_back({"floor (C, one line)", {floor_path(argv[0], "start_floor")}, {}, {}});
+    runs.push_back({"terminfo floor (C, libtinfo and libm, the entry read)",
+                    {floor_path(argv[0], "start_floor_terminfo")},
+                    {},
+                    {}});
     for (int i = 0; i < starts; ++i) {
         for (auto& r : runs) {
             Start s = first_text(r.args);

@@ -50,6 +50,19 @@ public:
     // The bytes of the regular file `path`, without waiting on a FIFO or device in its
     // place (an error instead); EFBIG when it holds more than `max` of them.
     virtual int read(const std::string& path, std::size_t max, std::string& data) = 0;
+    // Up to `max` bytes of the regular file `path` from byte `offset` on, fewer only
+    // where the file ends, so that a reader takes only as much as it uses. A reader
+    // that goes on with a later part must not mind a file replaced meanwhile: the
+    // files that other games change are read under lock(). This one reads the whole
+    // file: a world whose files are all in memory needs no other.
+    virtual int read_part(const std::string& path, std::size_t offset, std::size_t max,
+                          std::string& data) {
+        std::string whole;
+        const int err = read(path, static_cast<std::size_t>(-1), whole);
+        data.clear();
+        if (!err && offset < whole.size()) data.assign(whole, offset, max);
+        return err;
+    }
     // A new file named after `path`, its run of X's before the last `suffix` characters
     // made unique (mkstemps), with the mode of `like` and, where `like` has them, its
     // owner and group (EPERM when they cannot be given); `handle` is the open file.

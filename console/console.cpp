@@ -15,8 +15,11 @@ namespace tp {
 
 namespace {
 
-// A game file is a few kilobytes: a larger one is refused, not read in part.
-constexpr size_t kMaxFileBytes = 1 << 20;
+// A file is read a part at a time, only as far as the game reads items: one part holds
+// any of the game's own files whole. A single item longer than a megabyte is refused,
+// so no file, however long, is held in memory.
+constexpr size_t kFilePart = 64 << 10;
+constexpr size_t kMaxItemBytes = 1 << 20;
 // How often a game asks again for a lock that another game holds.
 constexpr Micros kLockRetry = 10_ms;
 
@@ -268,26 +271,43 @@ void Console::open_input(const std::string& name) {
     file_.reset();
     if (bad_name(name)) file_error("Bad file name", name);
     std::string data;
-    const int err = backend_.files().read(path(name), kMaxFileBytes, data);
+    const std::string where = path(name);
+    const int err = backend_.files().read_part(where, 0, kFilePart, data);
     if (err == ENOENT) file_error("File not found", name);
-    if (err == EFBIG) file_error("File too long", name);
     if (err) file_error("Path/File access error", name);
     file_ = std::make_unique<OpenFile>();
     file_->name = name;
-    file_->reader = ItemReader(std::move(data));
+    ItemReader::Source rest;
+    if (data.size() == kFilePart) {
+        rest = [&files = backend_.files(), where, offset = data.size()](std::string& more) mutable {
+            std::string part;
+            const int e = files.read_part(where, offset, kFilePart, part);
+            offset += part.size();
+            more += part;
+            return e;
+        };
+    }
+    file_->reader = ItemReader(std::move(data), std::move(rest), kMaxItemBytes);
+}
+
+void Console::read_failed() {
+    const int err = file_->reader.error();
+    if (err == EFBIG) file_error("File too long", file_->name);
+    if (err) file_error("Path/File access error", file_->name);
+    file_error("Input past end of file", file_->name);
 }
 
 std::string Console::input_text() {
     std::string out;
     if (!file_ || file_->writing) file_error("Bad file mode", file_ ? file_->name : "");
-    if (!file_->reader.read_text(out)) file_error("Input past end of file", file_->name);
+    if (!file_->reader.read_text(out)) read_failed();
     return out;
 }
 
 int16_t Console::input_int() {
     int16_t out = 0;
     if (!file_ || file_->writing) file_error("Bad file mode", file_ ? file_->name : "");
-    if (!file_->reader.read_int(out)) file_error("Input past end of file", file_->name);
+    if (!file_->reader.read_int(out)) read_failed();
     return out;
 }
 

@@ -110,6 +110,8 @@ public:
     [[noreturn]] void fatal(const std::string& message);
 
 private:
+    // Stops on an item of the open file that could not be read, saying why.
+    [[noreturn]] void read_failed();
     void present();
     void collect();
     void collect_after_sound();

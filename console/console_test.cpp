@@ -484,26 +484,30 @@ TEST(Files, DiskFullOnARealDiskKeepsTheOldFile) {
 namespace tp {
 namespace {
 
-// A file over the reader's limit of 1 MB is refused whole, naming it, on the disk and
-// in memory; one at the limit is read.
-TEST(Files, FileOverTheLimitIsTooLong) {
-    constexpr size_t kLimit = 1 << 20;
+// A file is read a part at a time as far as its items are read, whatever its length: an
+// item across the parts' border reads whole, and one item over a megabyte is refused,
+// naming the file, on the disk and in memory.
+TEST(Files, LongFilesAreReadAsFarAsTheItemsGo) {
+    constexpr size_t kPart = 64 << 10, kLimit = 1 << 20;
     const std::string tail = "\",\"CASA\"\r\n";
     struct Case {
-        size_t size;  // of the whole file: one long text, then CASA
+        size_t first;  // length of the first item, quotes and comma included
+        size_t after;  // bytes after CASA
         const char* message;
     } cases[] = {
-        {kLimit, nullptr},
-        {kLimit + 1, "File too long: parole.dt"},
-        {3 * kLimit, "File too long: parole.dt"},
+        {kPart - 3, 0, nullptr},           // CASA across the border
+        {kPart + 1, 3 * kLimit, nullptr},  // the second part, three more unread
+        {kLimit, kLimit, nullptr},         // at the limit
+        {kLimit + 1, 0, "File too long: parole.dt"},
+        {3 * kLimit, 0, "File too long: parole.dt"},
     };
     for (const Case& c : cases) {
         for (bool disk : {false, true}) {
-            SCOPED_TRACE(std::to_string(c.size) + (disk ? " on the disk" : " in memory"));
+            SCOPED_TRACE(std::to_string(c.first) + (disk ? " on the disk" : " in memory"));
             std::unique_ptr<TestWorld> w =
                 disk ? std::make_unique<TestWorld>(on_disk) : std::make_unique<TestWorld>();
-            const std::string text(c.size - 1 - tail.size(), 'A');
-            w->put_file("parole.dt", "\"" + text + tail);
+            const std::string text(c.first - 3, 'A');
+            w->put_file("parole.dt", "\"" + text + tail + std::string(c.after, 'B'));
             w->keys("x");
             try {
                 w->con.open_input("parole.dt");
@@ -516,6 +520,30 @@ TEST(Files, FileOverTheLimitIsTooLong) {
                 EXPECT_EQ(e.message, c.message);
                 EXPECT_TRUE(ScreenHas(w->con.screen(), 1, 1, c.message));
             }
+        }
+    }
+}
+
+// Only the parts an item needs are read: a failure of a later part does not touch the
+// items before it, and stops the game at the item that needs it.
+TEST(Files, LaterPartReadOnlyWhenNeeded) {
+    for (bool needed : {false, true}) {
+        TestWorld w;
+        const std::string first(100, 'A');
+        w.put_file("parole.dt", first + "\r\n" + std::string(200 << 10, 'B') + "\r\nCASA\r\n");
+        w.keys("x");
+        w.con.open_input("parole.dt");
+        w.memory().fail("parole.dt", FileStep::read, EIO);
+        EXPECT_EQ(w.con.input_text(), first);
+        if (!needed) {
+            w.con.close_file();
+            continue;
+        }
+        try {
+            w.con.input_text();
+            ADD_FAILURE() << "no error";
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.message, "Path/File access error: parole.dt");
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "console/items.h"
 
+#include <cerrno>
+
 #include "console/text.h"
 
 namespace tp {
@@ -27,70 +29,93 @@ std::string record_line(std::initializer_list<Item> items) {
     return record_line(std::vector<Item>(items));
 }
 
+// Whether byte p is there, taking the source's next parts until it is or the file ends.
+// Only the bytes from the current item on are kept.
+bool ItemReader::has(size_t p) {
+    while (p >= data_.size()) {
+        if (!source_ || error_) return false;
+        if (p - item_start_ >= max_item_) {
+            error_ = EFBIG;
+            return false;
+        }
+        if (item_start_ > 0) {
+            data_.erase(0, item_start_);
+            pos_ -= item_start_;
+            p -= item_start_;
+            item_start_ = 0;
+        }
+        const size_t before = data_.size();
+        error_ = source_(data_);
+        if (error_ || data_.size() == before) {
+            source_ = nullptr;
+            return false;
+        }
+    }
+    return true;
+}
+
 void ItemReader::skip_blanks() {
-    while (pos_ < data_.size() && (data_[pos_] == ' ' || data_[pos_] == '\t')) ++pos_;
+    while (has(pos_) && (data_[pos_] == ' ' || data_[pos_] == '\t')) ++pos_;
 }
 
 // Items cross line ends: blanks and line ends before an item are skipped.
-bool ItemReader::at_end() const {
-    size_t p = pos_;
-    while (p < data_.size() && (data_[p] == ' ' || data_[p] == '\t' || is_line_end(data_[p]))) {
-        ++p;
-    }
-    return p >= data_.size();
-}
-
-// Consumes the comma or line end (CR LF, CR or LF) that closes an item.
-static void consume_separator(const std::string& d, size_t& p) {
-    if (p >= d.size()) return;
-    if (d[p] == ',' || d[p] == '\n') {
-        ++p;
-    } else if (d[p] == '\r') {
-        ++p;
-        if (p < d.size() && d[p] == '\n') ++p;
+bool ItemReader::start_item() {
+    for (;; ++pos_) {
+        item_start_ = pos_;
+        if (!has(pos_)) return false;
+        const char c = data_[pos_];
+        if (c != ' ' && c != '\t' && !is_line_end(c)) return true;
     }
 }
 
+bool ItemReader::at_end() { return !start_item(); }
+
+// Positions are kept from the item's start: taking a part may move the bytes kept.
 std::string ItemReader::raw_item(bool as_text) {
-    while (pos_ < data_.size() &&
-           (data_[pos_] == ' ' || data_[pos_] == '\t' || is_line_end(data_[pos_]))) {
-        ++pos_;
-    }
+    auto at = [this](size_t p) { return data_[p]; };
+    size_t from = 0;  // the item's text, from its start
+    auto text = [&] { return data_.substr(item_start_ + from, pos_ - item_start_ - from); };
     std::string item;
-    if (as_text && data_[pos_] == '"') {
-        size_t end = data_.find('"', pos_ + 1);
-        if (end == std::string::npos) end = data_.size();
-        item = data_.substr(pos_ + 1, end - pos_ - 1);
-        pos_ = end < data_.size() ? end + 1 : end;
-        while (pos_ < data_.size() && data_[pos_] != ',' && !is_line_end(data_[pos_])) ++pos_;
+    if (as_text && at(pos_) == '"') {
+        from = 1;
+        ++pos_;
+        while (has(pos_) && at(pos_) != '"') ++pos_;
+        item = text();
+        if (has(pos_)) ++pos_;
+        while (has(pos_) && at(pos_) != ',' && !is_line_end(at(pos_))) ++pos_;
     } else if (as_text) {
-        size_t start = pos_;
-        while (pos_ < data_.size() && data_[pos_] != ',' && !is_line_end(data_[pos_])) ++pos_;
-        item = data_.substr(start, pos_ - start);
+        while (has(pos_) && at(pos_) != ',' && !is_line_end(at(pos_))) ++pos_;
+        item = text();
         while (!item.empty() && (item.back() == ' ' || item.back() == '\t')) item.pop_back();
     } else {
-        size_t start = pos_;
-        while (pos_ < data_.size() && data_[pos_] != ',' && data_[pos_] != ' ' &&
-               data_[pos_] != '\t' && !is_line_end(data_[pos_])) {
+        while (has(pos_) && at(pos_) != ',' && at(pos_) != ' ' && at(pos_) != '\t' &&
+               !is_line_end(at(pos_))) {
             ++pos_;
         }
-        item = data_.substr(start, pos_ - start);
+        item = text();
         skip_blanks();
     }
-    consume_separator(data_, pos_);
+    // The comma or line end (CR LF, CR or LF) that closes the item.
+    if (has(pos_) && (at(pos_) == ',' || at(pos_) == '\n')) {
+        ++pos_;
+    } else if (has(pos_) && at(pos_) == '\r') {
+        ++pos_;
+        if (has(pos_) && at(pos_) == '\n') ++pos_;
+    }
+    if (max_item_ && !error_ && pos_ - item_start_ > max_item_) error_ = EFBIG;
     return item;
 }
 
 bool ItemReader::read_text(std::string& out) {
     if (at_end()) return false;
     out = raw_item(true);
-    return true;
+    return !error_;
 }
 
 bool ItemReader::read_int(int16_t& out) {
     if (at_end()) return false;
     out = to_int16(val(raw_item(false)));
-    return true;
+    return !error_;
 }
 
 }  // namespace tp

@@ -1,16 +1,20 @@
 #!/usr/bin/env python3
-"""Wake-ups of the sound path for the notes (not a test): each GAME started in turn on a
-pseudo-terminal, its sound on a device that plays in real time (a configuration of its
+"""Wake-ups and CPU of the sound path for the notes (not a test): each GAME started in turn
+on a pseudo-terminal, its sound on a device that plays in real time (a configuration of its
 own in a scratch home), and the times each of its threads slept (voluntary context switches)
-counted for two seconds of the countdown that starts a game (notes and rests of a second).
+and ran (the scheduler's CPU time) counted for two seconds of the countdown that starts a
+game (notes and rests of a second). In the same turns, aplay plays the same notes and rests
+on the same device: the peer (with --no-aplay, none).
 
-Usage: scripts/bench_sound.py [-n RUNS] GAME...   (RUNS 5; each GAME a build of the game)
+Usage: scripts/bench_sound.py [-n RUNS] [--no-aplay] GAME...   (RUNS 5; each GAME a build)
 """
 
 import fcntl
 import os
 import pty
 import shutil
+import struct
+import subprocess
 import sys
 import tempfile
 import threading
@@ -24,8 +28,11 @@ ASOUNDRC = 'pcm.!default { type file; slave.pcm "null"; file "%s"; format "raw" 
 RATE = 48000 * 2
 
 
+APLAY = "aplay"
+
+
 def switches(pid):
-    """tid -> voluntary context switches, for every thread of pid."""
+    """tid -> (voluntary context switches, ns on a CPU), for every thread of pid."""
     out = {}
     try:
         tids = os.listdir("/proc/%d/task" % pid)
@@ -33,15 +40,34 @@ def switches(pid):
         return out
     for t in tids:
         try:
+            n = 0
             for line in open("/proc/%d/task/%s/status" % (pid, t)):
                 if line.startswith("voluntary_ctxt_switches:"):
-                    out[int(t)] = int(line.split()[1])
-        except OSError:
+                    n = int(line.split()[1])
+            ns = int(open("/proc/%d/task/%s/schedstat" % (pid, t)).read().split()[0])
+            out[int(t)] = (n, ns)
+        except (OSError, ValueError, IndexError):
             pass
     return out
 
 
+def countdown_raw(path):
+    """What the countdown plays, as 16-bit samples at 48 kHz: three short notes, each with
+    a second's rest, then more of the same (aplay's input)."""
+    rate = 48000
+    out = bytearray()
+    for _ in range(4):
+        n = rate // 10
+        for i in range(n):
+            out += struct.pack("<h", 3276 if (2 * i * 880 // rate) % 2 == 0 else -3276)
+        out += bytes(2 * rate)
+    with open(path, "wb") as f:
+        f.write(out)
+
+
 def one_run(game):
+    """(main thread's wake-ups a second, helper's, CPU ms a second of all threads), or
+    None; GAME "aplay" is the peer, one thread."""
     home = tempfile.mkdtemp(prefix="tp-sound-")
     try:
         fifo = os.path.join(home, "sound.fifo")
@@ -66,31 +92,40 @@ def one_run(game):
             os.close(r)
 
         threading.Thread(target=play, daemon=True).start()
-        for n in os.listdir(DATA):
-            shutil.copy(os.path.join(DATA, n), home)
-        pid, fd = pty.fork()
-        if pid == 0:
-            os.chdir(home)
-            os.environ.update(HOME=home, TERM="xterm-256color", LINES="25", COLUMNS="80")
-            os.execv(game, [game])
+        env = dict(os.environ, HOME=home, TERM="xterm-256color", LINES="25", COLUMNS="80")
+        if game == APLAY:
+            raw = os.path.join(home, "countdown.raw")
+            countdown_raw(raw)
+            proc = subprocess.Popen([APLAY, "-q", "-t", "raw", "-f", "S16_LE", "-r", "48000",
+                                     "-c", "1", raw], env=env, stdin=subprocess.DEVNULL)
+            pid, fd = proc.pid, None
+            time.sleep(1.0)
+        else:
+            for n in os.listdir(DATA):
+                shutil.copy(os.path.join(DATA, n), home)
+            pid, fd = pty.fork()
+            if pid == 0:
+                os.chdir(home)
+                os.environ.update(env)
+                os.execv(game, [game])
 
-        def drain():
-            try:
-                while os.read(fd, 65536):
+            def drain():
+                try:
+                    while os.read(fd, 65536):
+                        pass
+                except OSError:
                     pass
-            except OSError:
-                pass
 
-        threading.Thread(target=drain, daemon=True).start()
-        # The helper thread comes with the first tone; the window starts then.
-        end = time.monotonic() + 3
-        while time.monotonic() < end and len(switches(pid)) < 2:
-            time.sleep(0.002)
-        # To play: the start's countdown, three short notes each with a second's rest
-        # (long tones for the sound path: the rest is silence played as samples).
-        for key, pause in ((b"x", 1.0), (b"i", 0.5), (b"\r", 0.5), (b" ", 0.5)):
-            time.sleep(pause)
-            os.write(fd, key)
+            threading.Thread(target=drain, daemon=True).start()
+            # The helper thread comes with the first tone; the window starts then.
+            end = time.monotonic() + 3
+            while time.monotonic() < end and len(switches(pid)) < 2:
+                time.sleep(0.002)
+            # To play: the start's countdown, three short notes each with a second's rest
+            # (long tones for the sound path: the rest is silence played as samples).
+            for key, pause in ((b"x", 1.0), (b"i", 0.5), (b"\r", 0.5), (b" ", 0.5)):
+                time.sleep(pause)
+                os.write(fd, key)
         time.sleep(0.4)
         t0, a = time.monotonic(), switches(pid)
         time.sleep(2.0)
@@ -98,13 +133,16 @@ def one_run(game):
         stop.set()
         os.kill(pid, 9)
         os.waitpid(pid, 0)
-        os.close(fd)
-        if len(a) < 2:
+        if fd is not None:
+            os.close(fd)
+        if not a or (game != APLAY and len(a) < 2):
             return None
-        main = min(a)
-        helper = max(a)
         span = t1 - t0
-        return ((b.get(main, 0) - a[main]) / span, (b.get(helper, 0) - a[helper]) / span)
+        woke = {t: (b[t][0] - a[t][0]) / span for t in a if t in b}
+        cpu = sum(b[t][1] - a[t][1] for t in a if t in b) / span / 1e6
+        main = min(a)
+        helpers = sum(w for t, w in woke.items() if t != main)
+        return (woke.get(main, 0), helpers, cpu)
     finally:
         shutil.rmtree(home, ignore_errors=True)
 
@@ -112,25 +150,41 @@ def one_run(game):
 def main(argv):
     args = argv[1:]
     runs = 5
-    if args[:1] == ["-n"]:
-        runs = int(args[1])
-        args = args[2:]
-    got = {g: [] for g in args}
+    peer = True
+    while args[:1] in (["-n"], ["--no-aplay"]):
+        if args[0] == "-n":
+            runs = int(args[1])
+            args = args[2:]
+        else:
+            peer = False
+            args = args[1:]
+    games = [os.path.abspath(g) for g in args]
+    if peer and shutil.which(APLAY):
+        games.append(APLAY)
+    got = {g: [] for g in games}
     for _ in range(runs):
-        for g in args:
-            r = one_run(os.path.abspath(g))
+        for g in games:  # in turn, so that the machine's load falls on all alike
+            r = one_run(g)
             if r:
                 got[g].append(r)
-    for g in args:
-        rs = sorted(got[g])
+    med = {}
+    for g in games:
+        rs = got[g]
         if not rs:
             print("%s: no sound helper started" % g)
             continue
-        mains = sorted(r[0] for r in rs)
-        helpers = sorted(r[1] for r in rs)
-        print("%s: during a tune, wake-ups a second: main thread %.0f, sound helper %.0f"
-              " (median of %d runs)" % (g, mains[len(mains) // 2], helpers[len(helpers) // 2],
-                                        len(rs)))
+        m = [sorted(r[k] for r in rs)[len(rs) // 2] for k in range(3)]
+        med[g] = m
+        print("%s: during a tune, wake-ups a second: main thread %.1f, sound helper %.1f,"
+              " all %.1f; CPU %.2f ms a second (median of %d runs)" %
+              (g, m[0], m[1], m[0] + m[1], m[2], len(rs)))
+    if APLAY in med:
+        p = med[APLAY]
+        for g in games:
+            if g != APLAY and g in med:
+                m = med[g]
+                print("%s against aplay: wake-ups %.2fx, CPU %.2fx" %
+                      (g, (m[0] + m[1]) / max(p[0] + p[1], 1e-9), m[2] / max(p[2], 1e-9)))
 
 
 if __name__ == "__main__":

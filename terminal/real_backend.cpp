@@ -302,6 +302,29 @@ int DiskFiles::read(const std::string& path, std::size_t max, std::string& data)
     return err;
 }
 
+int DiskFiles::read_part(const std::string& path, std::size_t offset, std::size_t max,
+                         std::string& data) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st {};
+    int err = ::fstat(fd, &st) != 0 ? errno : S_ISREG(st.st_mode) ? 0 : EINVAL;
+    data.clear();
+    // No more than the file holds, and never more than asked for.
+    const auto size = static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0);
+    data.resize(err || offset >= size ? 0 : std::min(max, size - offset));
+    std::size_t got = 0;
+    while (!err && got < data.size()) {
+        ssize_t n = ::pread(fd, &data[got], data.size() - got, static_cast<off_t>(offset + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    data.resize(err ? 0 : got);
+    return err;
+}
+
 int DiskFiles::create(std::string& path, std::size_t suffix, const Info& like, int& handle) {
     std::vector<char> name(path.begin(), path.end());
     name.push_back('\0');

@@ -22,6 +22,8 @@ public:
     int info(const std::string& path, Info& info) override;
     int read_link(const std::string& path, std::string& link) override;
     int read(const std::string& path, std::size_t max, std::string& data) override;
+    int read_part(const std::string& path, std::size_t offset, std::size_t max,
+                  std::string& data) override;
     int create(std::string& path, std::size_t suffix, const Info& like, int& handle) override;
     int write(int handle, const std::string& bytes) override;
     int sync(int handle) override;

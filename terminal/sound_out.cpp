@@ -10,7 +10,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <csignal>
-#include <deque>
 #include <mutex>
 #include <system_error>
 #include <thread>
@@ -98,16 +97,20 @@ struct SoundOut::Shared {
     std::condition_variable changed;
     State state = State::idle;
     bool stop = false;
-    std::deque<int16_t> samples;  // handed over, not yet written
+    std::vector<int16_t> samples;  // handed over, not yet taken by the helper
+    size_t writing = 0;            // taken, not yet written
     std::thread helper;
 };
 
 namespace {
 
-// Samples waiting for the helper: a tenth of a second, beyond the device's own.
-constexpr size_t kHandOver = kSampleRate / 10;
-// Samples the helper writes at a time, and the room the device must have before a
-// write that waits goes on: one wake-up every 40 ms.
+// Samples waiting for the helper, beyond the device's own: four seconds, more than the
+// longest note the game plays (a dotted whole note, three seconds), so that the game
+// hands a tone over whole and sleeps to its end; and a device that stops taking them
+// holds no more than that.
+constexpr size_t kHandOver = size_t{4} * kSampleRate;
+// The room the device must have before a write that waits goes on: one wake-up every
+// 40 ms at most.
 constexpr size_t kChunk = kSampleRate / 25;
 // How long closing waits for the helper to finish.
 constexpr auto kCloseWait = std::chrono::milliseconds(400);
@@ -172,16 +175,18 @@ void run_helper(const std::shared_ptr<SoundOut::Shared>& sh) {
     sh->state = pcm ? State::open : State::failed;
     sh->changed.notify_all();
     if (!pcm) return;
+    // All that was handed over is written at once: the device's own wait paces it.
     std::vector<int16_t> chunk;
     for (;;) {
         sh->changed.wait(lock, [&] { return sh->stop || !sh->samples.empty(); });
         if (sh->samples.empty()) break;  // asked to stop, all written
-        size_t n = std::min(sh->samples.size(), kChunk);
-        chunk.assign(sh->samples.begin(), sh->samples.begin() + static_cast<long>(n));
-        sh->samples.erase(sh->samples.begin(), sh->samples.begin() + static_cast<long>(n));
+        chunk.clear();
+        chunk.swap(sh->samples);
+        sh->writing = chunk.size();
         lock.unlock();
         bool ok = write_all(a, pcm, chunk);
         lock.lock();
+        sh->writing = 0;
         if (!ok) {
             sh->state = State::failed;
             sh->samples.clear();
@@ -232,7 +237,7 @@ bool SoundOut::is_open() const {
 long SoundOut::write_some(const int16_t* samples, long n) {
     std::lock_guard lock(shared_->m);
     if (shared_->state != Shared::State::open || shared_->stop) return -1;
-    size_t room = kHandOver - std::min(kHandOver, shared_->samples.size());
+    size_t room = kHandOver - std::min(kHandOver, shared_->samples.size() + shared_->writing);
     size_t take = std::min(room, static_cast<size_t>(std::max(0L, n)));
     shared_->samples.insert(shared_->samples.end(), samples, samples + take);
     if (take > 0) shared_->changed.notify_all();

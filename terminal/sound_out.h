@@ -42,9 +42,9 @@ public:
     // How long the first tone waits for the device to open; later tones sound once
     // it has.
     static constexpr Micros kOpenWait = 300_ms;
-    // How often the game hands more samples over during a long tone: the helper's
-    // buffer holds 100 ms, so it never runs dry, and neither thread wakes more than
-    // 25 times a second.
+    // How often the game hands more samples over while the helper's buffer is full (a
+    // tone longer than it holds, or a device behind): a tone that fits is handed over
+    // whole, and the game sleeps to its end.
     static constexpr Micros kRefill = 40_ms;
 
     SoundOut();

@@ -90,9 +90,12 @@ TEST(SoundOut, ADeviceThatNeverOpensLeavesTheGameSilentNotHeld) {
         if (c.sounds && !opened) GTEST_SKIP() << "no sound library here";
         EXPECT_EQ(opened, c.sounds) << c.what;
         EXPECT_EQ(out.is_open(), c.sounds) << c.what;
-        std::vector<int16_t> tone = synth_tone(440, kSampleRate / 20);
-        const long taken = out.write_some(tone.data(), static_cast<long>(tone.size()));
-        EXPECT_EQ(taken, c.sounds ? static_cast<long>(tone.size()) : -1) << c.what;
+        // A short tone, and a note of a second: each handed over whole.
+        for (long n : {kSampleRate / 20L, static_cast<long>(kSampleRate)}) {
+            std::vector<int16_t> tone = synth_tone(440, n);
+            const long taken = out.write_some(tone.data(), n);
+            EXPECT_EQ(taken, c.sounds ? n : -1) << c.what;
+        }
         out.close();
         EXPECT_FALSE(out.is_open()) << c.what;
     }

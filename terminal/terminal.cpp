@@ -313,8 +313,8 @@ const std::vector<int>& fatal_signals() {
             // signals of its own and refuses handlers for them.
             if (!ends_by_default(sig) || sig == SIGKILL || sig == SIGPIPE) continue;
             if (std::ranges::find(kSignals, sig) != std::end(kSignals)) continue;
-            struct sigaction now {};
-            if (sigaction(sig, nullptr, &now) != 0) continue;
+            // Known without asking the system: one call a signal, the one that sets it.
+            if (sig > SIGSYS && sig < SIGRTMIN) continue;
             out.push_back(sig);
         }
         return out;
@@ -395,8 +395,8 @@ Terminal::Terminal(bool want_mouse) {
     // of flow control, reads that never block, no output translation (frames place
     // every row themselves), Ctrl+C still an interrupt that keeps the input, Ctrl+Z a
     // suspend, no quit key.
-    struct termios t {};
-    if (tcgetattr(0, &t) == 0) {
+    struct termios t = g_saved_tty;
+    if (g_saved_ok) {
         t.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY | ICRNL | INLCR | IGNCR | ISTRIP);
         t.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
         t.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ECHONL);
@@ -414,12 +414,16 @@ Terminal::Terminal(bool want_mouse) {
     frame_ = std::make_unique<FrameOut>(caps, locale_glyphs(is_utf8_locale(), cap("acsc")));
     // Frames go out through a file description of our own, so that writing without
     // blocking leaves the shell's standard output as it was.
-    if (const char* tty = ttyname(1)) {
-        int fd = ::open(tty, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0) {
-            out_fd_ = fd;
-            own_out_fd_ = true;
-        }
+    // The terminal itself in one call where /proc shows it, else by its name.
+    constexpr int kOpenOut = O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    int fd = ::open("/proc/self/fd/1", kOpenOut);
+    if (fd < 0) {
+        const char* tty = ttyname(1);
+        fd = tty ? ::open(tty, kOpenOut) : -1;
+    }
+    if (fd >= 0) {
+        out_fd_ = fd;
+        own_out_fd_ = true;
     }
 
     g_out_fd = out_fd_;

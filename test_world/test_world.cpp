@@ -115,6 +115,17 @@ int MemoryFiles::read(const std::string& path, std::size_t max, std::string& dat
     return 0;
 }
 
+int MemoryFiles::read_part(const std::string& path, std::size_t offset, std::size_t max,
+                           std::string& data) {
+    auto it = files_.find(path);
+    if (it == files_.end()) return ENOENT;
+    if (const int error = failure(path, FileStep::read)) return error;
+    const std::string& bytes = it->second.first;
+    data.clear();
+    if (offset < bytes.size()) data.assign(bytes, offset, max);
+    return 0;
+}
+
 int MemoryFiles::create(std::string& path, std::size_t suffix, const Info& like, int& handle) {
     if (const int error = failure(path, FileStep::create)) return error;
     const size_t end = path.size() - suffix;

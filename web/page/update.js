@@ -23,13 +23,15 @@ Page.update = {
   },
   watch(reg) {
     if (reg.waiting && this.controlled) this.ready();
-    reg.addEventListener('updatefound', () => {
-      const w = reg.installing;
+    const follow = (w) => {
       if (!w) return;
       w.addEventListener('statechange', () => {
         if (w.state === 'installed' && this.controlled) this.ready();
       });
-    });
+    };
+    // The browser may have found a new version on its own before the page was ready.
+    follow(reg.installing);
+    reg.addEventListener('updatefound', () => follow(reg.installing));
   },
   // A new version is installed and waits.
   ready() {
@@ -58,4 +60,15 @@ Page.update = {
   },
 };
 
-window.addEventListener('DOMContentLoaded', () => Page.update.register());
+// Once the page is ready: the worker's install then finds in the browser's cache all
+// that the page has loaded, and takes nothing from the page's own first loading.
+window.addEventListener('DOMContentLoaded', () => {
+  const body = document.body;
+  if (body.classList.contains('ready')) return Page.update.register();
+  const seen = new MutationObserver(() => {
+    if (!body.classList.contains('ready')) return;
+    seen.disconnect();
+    Page.update.register();
+  });
+  seen.observe(body, { attributes: true, attributeFilter: ['class'] });
+});
