@@ -354,6 +354,44 @@ TEST(Selez, FileErrorUnderTheLockLetsItGo) {
     EXPECT_FALSE(locked_at_stop);
 }
 
+// A write that fails (a full disk) leaves the table on screen as it is stored, with the
+// error under it: the record that was not stored is nowhere, and a record another game
+// stored meanwhile is there.
+TEST(Selez, AfterAFailedWriteTheScreenShowsTheStoredTable) {
+    for (const FileStep step : {FileStep::create, FileStep::write, FileStep::rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        RecordsWorld t(placeholders_from({{"A", "0100"}}));
+        const std::string stored = records(placeholders_from({{"A", "0100"}, {"Bruno", "0400"}}));
+        t.w.memory().hold_lock(t.s.NOMSELEZ, 2, [&] { t.w.put_file(t.s.NOMSELEZ, stored); });
+        t.w.memory().fail(t.s.NOMSELEZ, step, ENOSPC);
+        t.w.type("Anna").keys(key::enter).keys("x");
+        std::string message;
+        try {
+            t.run(530, 0);
+        } catch (const ProgramExit& e) {
+            message = e.message;
+        }
+        EXPECT_EQ(message, "Disk full: tempo.max");
+        EXPECT_EQ(t.file(), stored);
+        EXPECT_TRUE(ScreenHas(t.scr(), 5, 17, row(" 1", "A", 30, "01,00")));
+        EXPECT_TRUE(ScreenHas(t.scr(), 6, 17, row(" 2", "Bruno", 26, "04,00")));
+        EXPECT_TRUE(ScreenHas(t.scr(), 7, 17, row(" 3", kDash, 17, "--,--")));
+        EXPECT_EQ(t.scr().dump().find("Anna"), std::string::npos);
+        EXPECT_TRUE(ScreenHas(t.scr(), 15, 1, "Disk full: tempo.max"));
+    }
+}
+
+// A table removed since the screen was drawn is written from the one read then, with
+// the new record.
+TEST(Selez, ATableRemovedMeanwhileIsWrittenFromTheOneInMemory) {
+    RecordsWorld t(placeholders_from({{"A", "0100"}}));
+    t.w.memory().hold_lock(t.s.NOMSELEZ, 2, [&] { t.w.memory().remove(t.w.con.path(t.s.NOMSELEZ)); });
+    t.w.type("Anna").keys(key::enter).keys("x");
+    ASSERT_TRUE(t.run(530, 0));
+    EXPECT_EQ(t.file(), records(placeholders_from({{"A", "0100"}, {"Anna", "0530"}})));
+    EXPECT_TRUE(ScreenHas(t.scr(), 6, 17, row(" 2", "Anna", 27, "05,30")));
+}
+
 TEST(Selez, ShortOrMissingRecordsFileStops) {
     for (bool missing : {false, true}) {
         SCOPED_TRACE(missing);
