@@ -18,7 +18,8 @@ const std::string kHeavy = "\xCD";
 const std::string kDots = "......................";  // the 22 places of the name field
 // Row 25, under the frame: the wait for another game's write of the table, and its end
 // when the player gives it up.
-const std::string kWaitNotice = "Un'altra partita sta scrivendo i record: attendo... (Esc: rinuncio)";
+const std::string kWaitNotice =
+    "Un'altra partita sta scrivendo i record: attendo... (Esc: rinuncio)";
 const std::string kNotSaved = "Record non salvato.";
 
 // `text` centred on row 25 in the colour `fg`; empty: the row blank again.

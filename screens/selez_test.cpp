@@ -289,7 +289,8 @@ TEST(Selez, ALongWaitSaysSoAndGoesOn) {
     RecordsWorld t(placeholders_from({{"A", "0100"}}));
     t.w.memory().hold_lock(t.s.NOMSELEZ, 300);  // three seconds
     t.w.type("Anna").keys(key::enter).keys("x", 2_s).keys("y", 2_s);
-    const std::string notice = "Un'altra partita sta scrivendo i record: attendo... (Esc: rinuncio)";
+    const std::string notice =
+        "Un'altra partita sta scrivendo i record: attendo... (Esc: rinuncio)";
     Micros said = Micros::never();
     t.w.backend.on_present = [&](const Screen& scr, Micros at) {
         if (said == Micros::never() && ScreenHas(scr, 25, 7, notice)) said = at;
@@ -385,7 +386,8 @@ TEST(Selez, AfterAFailedWriteTheScreenShowsTheStoredTable) {
 // the new record.
 TEST(Selez, ATableRemovedMeanwhileIsWrittenFromTheOneInMemory) {
     RecordsWorld t(placeholders_from({{"A", "0100"}}));
-    t.w.memory().hold_lock(t.s.NOMSELEZ, 2, [&] { t.w.memory().remove(t.w.con.path(t.s.NOMSELEZ)); });
+    t.w.memory().hold_lock(t.s.NOMSELEZ, 2,
+                           [&] { t.w.memory().remove(t.w.con.path(t.s.NOMSELEZ)); });
     t.w.type("Anna").keys(key::enter).keys("x");
     ASSERT_TRUE(t.run(530, 0));
     EXPECT_EQ(t.file(), records(placeholders_from({{"A", "0100"}, {"Anna", "0530"}})));

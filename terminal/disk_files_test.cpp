@@ -197,7 +197,8 @@ TEST(DiskFiles, TwoUsersOfOneGroupShareAFolder) {
     expect_file("tempo.max", 60002, 0664);
     ASSERT_EQ(play_as(60001, "game of Due", "game of Uno again", "Uno", 100), 0);
     expect_file("salva.dt", 60001, 0664);
-    EXPECT_EQ(w.file("shared/tempo.max"), table({{"Uno", "0100"}, {"Due", "0200"}, {"Uno", "0300"}}));
+    EXPECT_EQ(w.file("shared/tempo.max"),
+              table({{"Uno", "0100"}, {"Due", "0200"}, {"Uno", "0300"}}));
 }
 
 }  // namespace

@@ -50,8 +50,8 @@ int give_owner(int fd, const Files::Info& like) {
     struct stat st {};
     if (like.owner < 0 && like.group < 0) return 0;
     if (::fstat(fd, &st) != 0) return errno;
-    const bool owner = like.owner >= 0 && static_cast<long>(st.st_uid) != like.owner &&
-                       ::geteuid() == 0;
+    const bool owner =
+        like.owner >= 0 && static_cast<long>(st.st_uid) != like.owner && ::geteuid() == 0;
     const bool group = like.group >= 0 && static_cast<long>(st.st_gid) != like.group;
     if (!owner && !group) return 0;
     const auto uid = owner ? static_cast<uid_t>(like.owner) : static_cast<uid_t>(-1);

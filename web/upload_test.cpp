@@ -66,7 +66,8 @@ TEST(Upload, AFlagComesWithItsSavedGame) {
         const char* flag;
         std::string why;  // "" taken
     } cases[] = {
-        {nullptr, "1\r\n", "segna una partita salvata, ma salva.dt non c'\x8A: carica anche salva.dt"},
+        {nullptr, "1\r\n",
+         "segna una partita salvata, ma salva.dt non c'\x8A: carica anche salva.dt"},
         {nullptr, "0\r\n", ""},
         {"good", "1\r\n", ""},
         {"\"1\"\r\n", "1\r\n", "Input past end of file: salva.dt"},
