@@ -112,7 +112,9 @@ public:
     void unlock_file();
     std::string path(const std::string& name) const;
     // Removes the temporary twins that a write cut short by a kill left beside
-    // these files (the files themselves are always whole); nothing else.
+    // these files (the files themselves are always whole); nothing else. Each file's
+    // only under the folder's lock, never waited for, and only those of games no longer
+    // running: another game's write under way keeps its twin.
     void discard_unfinished_writes(const std::vector<std::string>& names);
 
     // Stops the program: the message naming the file, the wait for a key, exit status 1.
