@@ -415,16 +415,19 @@ void Console::discard_unfinished_writes(const std::vector<std::string>& names) {
     Files& files = backend_.files();
     const std::vector<std::string> in_folder = files.entries(folder_);
     for (const std::string& name : names) {
+        std::vector<std::string> left;
+        for (const std::string& entry : in_folder) {
+            const std::optional<std::string> maker = twin_maker(entry, name);
+            if (maker && (maker->empty() || !files.running(*maker))) left.push_back(entry);
+        }
+        if (left.empty()) continue;
         // Under the lock, never waiting for it: a game that holds it may be writing
         // this very twin. Outside the lock, a twin of a game still running is its
         // write under way (a save takes no lock).
         int handle = -1;
         const int err = files.lock(path(name), handle);
         if (err == EWOULDBLOCK) continue;
-        for (const std::string& entry : in_folder) {
-            const std::optional<std::string> maker = twin_maker(entry, name);
-            if (maker && (maker->empty() || !files.running(*maker))) files.remove(path(entry));
-        }
+        for (const std::string& entry : left) files.remove(path(entry));
         if (err == 0) files.unlock(handle);
     }
 }
