@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <optional>
 
 #include "console/exit.h"
@@ -102,10 +101,6 @@ std::optional<std::string> twin_maker(const std::string& entry, const std::strin
 
 bool is_twin(const std::string& entry, const std::string& name) {
     return twin_maker(entry, name).has_value();
-}
-
-std::string twin_name(const std::string& name, const std::string& maker) {
-    return twin_template(name, maker);
 }
 
 struct Console::OpenFile {

@@ -150,8 +150,6 @@ bool is_twin(const std::string& entry, const std::string& name);
 // The game that made such a twin (Files::maker()), empty where its files did not say;
 // nothing when `entry` is no twin of `name`.
 std::optional<std::string> twin_maker(const std::string& entry, const std::string& name);
-// The pattern of a twin's name, its X's still to be made unique.
-std::string twin_name(const std::string& name, const std::string& maker);
 
 // Text written at a screen place, in the colours set, or with the foreground fg.
 void at(Console& con, int row, int col, const std::string& text);
