@@ -613,7 +613,7 @@ struct Folders {
             EXPECT_EQ(::chown(d.c_str(), writer.uid, writer.gid), 0);
         }
     }
-    // The file that a write of tempo.max replaces: itself, or a link's target.
+    // tempo.max itself, or the file a link in its place leads to.
     std::string put(bool through_link, const std::string& bytes, mode_t mode, Owner owner) {
         std::string target = (through_link ? elsewhere : game) + "/" + "tempo.max";
         { std::ofstream(target, std::ios::binary) << bytes; }

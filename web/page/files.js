@@ -108,7 +108,7 @@ Page.fileBar = {
     if (stored.length) {
       const copy = document.createElement('p');
       copy.className = 'copy';
-      copy.append('1. Scaricare una copia dei tuoi file, da tenere: ');
+      copy.append('Scarica prima una copia dei tuoi file, da tenere: ');
       for (const n of stored) {
         const a = document.createElement('a');
         a.textContent = n;
