@@ -64,13 +64,15 @@ public:
         return err;
     }
     // A new file named after `path`, its run of X's before the last `suffix` characters
-    // made unique (mkstemps), with the mode of `like` and, where `like` has them, its
-    // owner and group (EPERM when they cannot be given); `handle` is the open file.
+    // made unique (mkstemps: created exclusively, never through a link), with the mode
+    // of `like` and, where `like` has them, its group (EPERM when it cannot be given)
+    // and its owner where the player may give one (root); `handle` is the open file.
     virtual int create(std::string& path, std::size_t suffix, const Info& like, int& handle) = 0;
     virtual int write(int handle, const std::string& bytes) = 0;  // all of them
     virtual int sync(int handle) = 0;                             // to the disk
     virtual int close(int handle) = 0;
-    // Puts `from` in the place of `to` in one step.
+    // Puts `from` in the place of `to` in one step; a symbolic link at `to` is
+    // replaced, never followed.
     virtual int rename(const std::string& from, const std::string& to) = 0;
     virtual void remove(const std::string& path) = 0;
     // Makes the folder's own changes (a rename) durable.
@@ -92,6 +94,14 @@ public:
     }
     // Lets the other games take it.
     virtual void unlock(int /*handle*/) {}
+    // This game among the others that may write in the folder, as the name of a
+    // temporary twin carries it (letters, digits and . - _ @): its process and host.
+    // Empty where twins need no owner (no other game can see them).
+    virtual std::string maker() { return ""; }
+    // Whether the game `maker` named may still be writing: false only when it is
+    // surely gone (its process ended on this host); a game of another host counts as
+    // running.
+    virtual bool running(const std::string& /*maker*/) { return false; }
 };
 
 // Tones join into a tune: a tone asked for no later than this after the last one's end

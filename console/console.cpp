@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <map>
+#include <optional>
 
 #include "console/exit.h"
 #include "console/text.h"
@@ -35,14 +35,21 @@ bool bad_name(const std::string& name) {
            name.find_first_of(std::string("/\\\0", 3)) != std::string::npos;
 }
 
-// The temporary twin of a write: ".tramaparole-" + name + "-" + six characters of
-// mkstemps + ".tmp". Only the game makes names of this shape.
+// The temporary twin of a write: ".tramaparole-" + name + "-" + the game that makes
+// it (its process and host, where the files say) + "-" + six characters of mkstemps +
+// ".tmp". Only the game makes names of this shape.
 const std::string kTwinPrefix = ".tramaparole-";
 const std::string kTwinSuffix = ".tmp";
 constexpr size_t kTwinRandom = 6;
 
-std::string twin_template(const std::string& name) {
-    return kTwinPrefix + name + "-" + std::string(kTwinRandom, 'X') + kTwinSuffix;
+std::string twin_template(const std::string& name, const std::string& maker) {
+    return kTwinPrefix + name + "-" + (maker.empty() ? "" : maker + "-") +
+           std::string(kTwinRandom, 'X') + kTwinSuffix;
+}
+
+bool maker_char(char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '.' || c == '-' || c == '_' ||
+           c == '@';
 }
 
 std::string dir_of(const std::string& path) {
@@ -56,33 +63,47 @@ std::string base_of(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// Where a write of `path` lands: the file itself or, through its symbolic links,
-// the file they point to (which need not exist yet). Empty when the links loop.
-std::string write_target(Files& files, std::string path) {
-    for (int depth = 0; depth < 40; ++depth) {
-        std::string link;
-        const int err = files.read_link(path, link);
-        if (err == EINVAL) return path;
-        if (err) return "";
-        path = link[0] == '/' ? link : dir_of(path) + "/" + link;
-    }
-    return "";
+// Whether a write may replace `path`, and what the new copy takes (`like`: its mode,
+// owner and group). Only the folder's own entry is replaced, never what a symbolic link
+// leads to: a link in its place goes as a whole, its target never opened. A directory,
+// FIFO or device there, or a file the player protected, is kept.
+bool replaceable(Files& files, const std::string& path, Files::Info& like) {
+    like = Files::Info{};
+    like.mode = files.new_file_mode();
+    std::string link;
+    const int err = files.read_link(path, link);
+    if (err == 0) return true;
+    if (err != EINVAL) return false;
+    Files::Info info;
+    if (files.info(path, info) != 0) return true;  // nothing there yet
+    if (!info.regular || !info.writable) return false;
+    like = info;
+    return true;
 }
 
 }  // namespace
 
-bool is_twin(const std::string& entry, const std::string& name) {
+std::optional<std::string> twin_maker(const std::string& entry, const std::string& name) {
     const size_t head = kTwinPrefix.size() + name.size() + 1;
-    if (entry.size() != head + kTwinRandom + kTwinSuffix.size() ||
-        entry.compare(0, kTwinPrefix.size(), kTwinPrefix) != 0 ||
+    const size_t tail = kTwinRandom + kTwinSuffix.size();
+    if (entry.size() < head + tail || entry.compare(0, kTwinPrefix.size(), kTwinPrefix) != 0 ||
         entry.compare(kTwinPrefix.size(), name.size(), name) != 0 || entry[head - 1] != '-' ||
-        entry.compare(head + kTwinRandom, kTwinSuffix.size(), kTwinSuffix) != 0) {
-        return false;
+        entry.compare(entry.size() - kTwinSuffix.size(), kTwinSuffix.size(), kTwinSuffix) != 0) {
+        return std::nullopt;
     }
-    for (size_t i = head; i < head + kTwinRandom; ++i) {
-        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return false;
+    for (size_t i = entry.size() - tail; i < entry.size() - kTwinSuffix.size(); ++i) {
+        if (!std::isalnum(static_cast<unsigned char>(entry[i]))) return std::nullopt;
     }
-    return true;
+    std::string maker = entry.substr(head, entry.size() - tail - head);
+    if (maker.empty()) return maker;  // a game that did not say
+    if (maker.size() < 2 || maker.back() != '-') return std::nullopt;
+    maker.pop_back();
+    if (!std::all_of(maker.begin(), maker.end(), maker_char)) return std::nullopt;
+    return maker;
+}
+
+bool is_twin(const std::string& entry, const std::string& name) {
+    return twin_maker(entry, name).has_value();
 }
 
 struct Console::OpenFile {
@@ -316,10 +337,7 @@ void Console::open_output(const std::string& name) {
     if (bad_name(name)) file_error("Bad file name", name);
     // Only a regular file the player may write is replaced; a write-protected one, or
     // a directory, FIFO or device in its place, stops.
-    const std::string target = write_target(backend_.files(), path(name));
-    Files::Info info;
-    if (target.empty() ||
-        (backend_.files().info(target, info) == 0 && (!info.regular || !info.writable))) {
+    if (Files::Info like; !replaceable(backend_.files(), path(name), like)) {
         file_error("Path/File access error", name);
     }
     file_ = std::make_unique<OpenFile>();
@@ -336,25 +354,20 @@ void Console::write_record(const std::vector<Item>& items) {
     file_->out += record_line(items);
 }
 
-// The new file is written beside the old one, synced, and renamed over it, so a
-// crash or a full disk leaves either the old file or the new one, never a mix. It
-// keeps the old file's mode, owner and group; through a symbolic link it replaces the
-// link's target, in the target's folder, and the link stays.
+// The new file is written beside the old one (made anew, never through a link),
+// synced, and renamed over it, so a crash or a full disk leaves either the old file or
+// the new one, never a mix. It keeps the old file's mode, owner and group; a symbolic
+// link in its place is replaced by the file, and what it led to is left as it was.
 void Console::close_file() {
     if (!file_) return;
     std::unique_ptr<OpenFile> f = std::move(file_);
     if (!f->writing) return;
     Files& files = backend_.files();
-    const std::string target = write_target(files, path(f->name));
-    if (target.empty()) file_error("Path/File access error", f->name);
+    const std::string target = path(f->name);
     Files::Info like;
-    like.mode = files.new_file_mode();
-    if (Files::Info info; files.info(target, info) == 0) {
-        if (!info.regular || !info.writable) file_error("Path/File access error", f->name);
-        like = info;
-    }
+    if (!replaceable(files, target, like)) file_error("Path/File access error", f->name);
     const std::string dir = dir_of(target);
-    std::string twin = dir + "/" + twin_template(base_of(target));
+    std::string twin = dir + "/" + twin_template(base_of(target), files.maker());
     int handle = -1;
     int err = files.create(twin, kTwinSuffix.size(), like, handle);
     if (err) file_error(err == ENOSPC ? "Disk full" : "Path/File access error", f->name);
@@ -370,27 +383,41 @@ void Console::close_file() {
     files.sync_folder(dir);
 }
 
-void Console::lock_file(const std::string& name) {
+bool Console::lock_file(const std::string& name, const LockWait& wait) {
     unlock_file();
     if (bad_name(name)) file_error("Bad file name", name);
     Files& files = backend_.files();
-    // The lock of the file that a write replaces: through a link, the link's target.
-    const std::string target = write_target(files, path(name));
-    if (target.empty()) file_error("Path/File access error", name);
     int handle = -1;
-    int err = files.lock(target, handle);
+    int err = files.lock(path(name), handle);
     if (err == EWOULDBLOCK) present();
-    // Another game's turn is one read and one write; the screen and the keys live on.
+    // Another game's turn is one read and one write; the screen lives on. Keys typed
+    // meanwhile are the wait's: once the player is told, Esc gives up; the rest are
+    // dropped.
+    const Micros start = backend_.now();
+    bool told = false;
     while (err == EWOULDBLOCK) {
+        if (!told && wait.say && backend_.now() - start >= wait.after) {
+            told = true;
+            wait.say();
+            present();
+        }
         const Micros until = backend_.now() + kLockRetry;
         while (backend_.now() < until) wait_for_keys(until);
-        err = files.lock(target, handle);
+        bool esc = false;
+        while (wait.say && !keys_.empty()) esc = keys_.pop().code == "\x1b" || esc;
+        if (esc && told) {
+            wait.clear();
+            return false;
+        }
+        err = files.lock(path(name), handle);
     }
+    if (told) wait.clear();
     // Where the machine has no lock to give, the game writes as a lone game would.
     if (err == 0) {
         locked_ = true;
         lock_ = handle;
     }
+    return true;
 }
 
 void Console::unlock_file() {
@@ -401,22 +428,22 @@ void Console::unlock_file() {
 
 void Console::discard_unfinished_writes(const std::vector<std::string>& names) {
     Files& files = backend_.files();
-    // The files by folder: a write through a symbolic link leaves its twin beside the
-    // link's target. Each folder is read once.
-    std::map<std::string, std::vector<std::string>> bases;
+    const std::vector<std::string> in_folder = files.entries(folder_);
     for (const std::string& name : names) {
-        const std::string target = write_target(files, path(name));
-        if (!target.empty()) bases[dir_of(target)].push_back(base_of(target));
-    }
-    for (const auto& [dir, in_dir] : bases) {
-        for (const std::string& entry : files.entries(dir)) {
-            for (const std::string& base : in_dir) {
-                if (is_twin(entry, base)) {
-                    files.remove(dir + "/" + entry);
-                    break;
-                }
-            }
+        std::vector<std::string> left;
+        for (const std::string& entry : in_folder) {
+            const std::optional<std::string> maker = twin_maker(entry, name);
+            if (maker && (maker->empty() || !files.running(*maker))) left.push_back(entry);
         }
+        if (left.empty()) continue;
+        // Under the lock, never waiting for it: a game that holds it may be writing
+        // this very twin. Outside the lock, a twin of a game still running is its
+        // write under way (a save takes no lock).
+        int handle = -1;
+        const int err = files.lock(path(name), handle);
+        if (err == EWOULDBLOCK) continue;
+        for (const std::string& entry : left) files.remove(path(entry));
+        if (err == 0) files.unlock(handle);
     }
 }
 

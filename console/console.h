@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +28,15 @@ struct SoundEvent {
     Micros length;     // tone
     std::string tune;  // tune
     Micros at;         // monotonic time when it started
+};
+
+// What the player is told while another game holds a lock (Console::lock_file): from
+// `after` on, `say` shows it; `clear` takes it away when the wait ends. With `say`, the
+// keys typed meanwhile are dropped, and Esc after the notice gives the wait up.
+struct LockWait {
+    Micros after = 1_s;
+    std::function<void()> say;
+    std::function<void()> clear;
 };
 
 class Console {
@@ -95,13 +106,15 @@ public:
     void close_file();  // an output file replaces the old one only here, atomically
     // Keeps the other games of this folder (another terminal, another tab) off `name`
     // until unlock_file(): a file that several games add to is read, changed and written
-    // under it as one step. While another game holds it, this one waits, keeping the keys
-    // typed meanwhile. A file error lets it go before its wait for a key.
-    void lock_file(const std::string& name);
+    // under it as one step. While another game holds it, this one waits; false when the
+    // player gave the wait up (Esc). A file error lets it go before its wait for a key.
+    bool lock_file(const std::string& name, const LockWait& wait = {});
     void unlock_file();
     std::string path(const std::string& name) const;
     // Removes the temporary twins that a write cut short by a kill left beside
-    // these files (the files themselves are always whole); nothing else.
+    // these files (the files themselves are always whole); nothing else. Each file's
+    // only under the folder's lock, never waited for, and only those of games no longer
+    // running: another game's write under way keeps its twin.
     void discard_unfinished_writes(const std::vector<std::string>& names);
 
     // Stops the program: the message naming the file, the wait for a key, exit status 1.
@@ -136,6 +149,9 @@ private:
 
 // Whether a folder entry is the temporary twin that a write of `name` makes beside it.
 bool is_twin(const std::string& entry, const std::string& name);
+// The game that made such a twin (Files::maker()), empty where its files did not say;
+// nothing when `entry` is no twin of `name`.
+std::optional<std::string> twin_maker(const std::string& entry, const std::string& name);
 
 // Text written at a screen place, in the colours set, or with the foreground fg.
 void at(Console& con, int row, int col, const std::string& text);

@@ -241,18 +241,18 @@ TEST(Files, RewriteKeepsTheModeAndANewFileFollowsTheUmask) {
     }
 }
 
-// Through a link the write replaces the link's target, atomically beside it, and
-// the link stays a link.
-TEST(Files, WriteGoesThroughALinkToItsTarget) {
+// A link in place of a game file is replaced by the new file as a whole: what it led to
+// is never written, whatever it is (a file the player may write, one of another user,
+// a link, nothing yet), and no twin goes beside it.
+TEST(Files, WriteReplacesALinkNeverItsTarget) {
     struct Case {
         const char* what;
-        const char* link;    // the link's text, relative to the game folder's parent
-        const char* target;  // the file written, below "elsewhere"
+        const char* link;  // the link's text, relative to the game folder's parent
     } cases[] = {
-        {"absolute", nullptr, "mine.max"},
-        {"relative", "elsewhere/mine.max", "mine.max"},
-        {"to a link", "elsewhere/second", "mine.max"},
-        {"dangling", "elsewhere/new.max", "new.max"},
+        {"absolute", nullptr},
+        {"relative", "elsewhere/mine.max"},
+        {"to a link", "elsewhere/second"},
+        {"dangling", "elsewhere/new.max"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -270,24 +270,55 @@ TEST(Files, WriteGoesThroughALinkToItsTarget) {
         b.use_disk();
         Console con(b, game);
         write_file(con, "tempo.max", "new");
-        EXPECT_TRUE(is_link(game + "/tempo.max"));
-        EXPECT_EQ(w.file(std::string("elsewhere/") + c.target), "\"new\"\r\n");
-        if (std::string(c.target) == "mine.max") {
-            EXPECT_EQ(mode_of(elsewhere + "/mine.max"), 0600u);
-        }
+        EXPECT_FALSE(is_link(game + "/tempo.max"));
+        EXPECT_EQ(w.file("game/tempo.max"), "\"new\"\r\n");
+        EXPECT_EQ(w.file("elsewhere/mine.max"), "old");
+        EXPECT_EQ(mode_of(elsewhere + "/mine.max"), 0600U);
         EXPECT_EQ(entries(game), std::vector<std::string>{"tempo.max"});  // no twin left
-        for (const std::string& e : entries(elsewhere)) {
-            EXPECT_EQ(e.find(".tramaparole-"), std::string::npos) << e;
+        EXPECT_EQ(entries(elsewhere), (std::vector<std::string>{"mine.max", "second"}));
+    }
+}
+
+// A folder others may write (a shared one, sticky or not): a link planted there as
+// salva.dt never carries the save into its target; the save replaces the link, or,
+// where the folder lets nobody but the link's owner remove it, stops with the access
+// error naming the file.
+TEST(Files, APlantedLinkInASharedFolderNeverCarriesTheWrite) {
+    for (const mode_t folder : {02777, 03777}) {
+        SCOPED_TRACE(std::to_string(folder));
+        TestWorld w(on_disk);
+        const std::string shared = w.dir() + "/shared", victim = w.dir() + "/victim";
+        ASSERT_EQ(::mkdir(shared.c_str(), 0755), 0);
+        ASSERT_EQ(::chmod(shared.c_str(), folder), 0);
+        w.put_file("victim", "precious");
+        ::chmod(victim.c_str(), 0600);
+        ASSERT_EQ(::symlink(victim.c_str(), (shared + "/salva.dt").c_str()), 0);
+        // Root plants it as another user, as an attacker would.
+        const bool as_other = ::geteuid() == 0;
+        if (as_other) {
+            ASSERT_EQ(::lchown((shared + "/salva.dt").c_str(), 65534, 65534), 0);
         }
-        con.open_input("tempo.max");
-        EXPECT_EQ(con.input_text(), "new");
-        con.close_file();
+        FakeBackend b;
+        b.use_disk();
+        b.add_keys(0_s, "x");
+        Console con(b, shared);
+        try {
+            write_file(con, "salva.dt", "game");
+            EXPECT_EQ(w.file("shared/salva.dt"), "\"game\"\r\n");
+            EXPECT_FALSE(is_link(shared + "/salva.dt"));
+        } catch (const ProgramExit& e) {
+            EXPECT_EQ(e.message, "Path/File access error: salva.dt");
+            EXPECT_TRUE(is_link(shared + "/salva.dt"));
+        }
+        EXPECT_EQ(w.file("victim"), "precious");
+        EXPECT_EQ(mode_of(victim), 0600U);
+        EXPECT_EQ(entries(shared), std::vector<std::string>{"salva.dt"});
     }
 }
 
 // Only a regular file is read or replaced: a FIFO (which would block the open), a
 // directory, a device or a loop of links stops with the access error at once and
-// stays as it was.
+// stays as it was; a write replaces a link (to a device, in a loop) with the file.
 TEST(Files, AnythingButARegularFileStops) {
     const char* kinds[] = {"fifo", "directory", "device", "link loop"};
     for (const char* kind : kinds) {
@@ -304,6 +335,12 @@ TEST(Files, AnythingButARegularFileStops) {
             struct stat before {};
             ASSERT_EQ(::lstat(path.c_str(), &before), 0);
             w.keys("x");
+            if (std::string(op) == "write" && (k == "device" || k == "link loop")) {
+                write_file(w.con, "colori.col", "new");
+                EXPECT_FALSE(is_link(path));
+                EXPECT_EQ(w.file("colori.col"), "\"new\"\r\n");
+                continue;
+            }
             try {
                 const std::string o = op;
                 if (o == "exists") w.con.file_exists("colori.col");
@@ -604,7 +641,7 @@ struct Folders {
             EXPECT_EQ(::chown(d.c_str(), writer.uid, writer.gid), 0);
         }
     }
-    // The file that a write of tempo.max replaces: itself, or a link's target.
+    // tempo.max itself, or the file a link in its place leads to.
     std::string put(bool through_link, const std::string& bytes, mode_t mode, Owner owner) {
         std::string target = (through_link ? elsewhere : game) + "/" + "tempo.max";
         { std::ofstream(target, std::ios::binary) << bytes; }
@@ -617,15 +654,16 @@ struct Folders {
     }
 };
 
-// A write-protected file, or one a link leads to, is kept: the write by `writer` stops
-// with the access error as a failing write does; a file with a write bit is replaced.
+// A write-protected file is kept: the write by `writer` stops with the access error as
+// a failing write does; a file with a write bit is replaced. Through a link the link is
+// replaced, and the file it led to is kept whatever its mode.
 void expect_protection_kept(Owner writer) {
     struct Case {
         mode_t mode;
         bool through_link;
         int want;  // of write_as
     } cases[] = {
-        {0444, false, 1}, {0400, false, 1}, {0444, true, 1},  {0440, true, 1},
+        {0444, false, 1}, {0400, false, 1}, {0444, true, 0},  {0440, true, 0},
         {0644, false, 0}, {0644, true, 0},  {0600, false, 0},
     };
     for (const Case& c : cases) {
@@ -634,8 +672,9 @@ void expect_protection_kept(Owner writer) {
         Folders f(writer);
         const std::string target = f.put(c.through_link, "old", c.mode, writer);
         EXPECT_EQ(write_as(writer.uid, writer.gid, f.game), c.want);
-        EXPECT_EQ(bytes_of(target), c.want == 0 ? "\"new\"\r\n" : "old");
+        EXPECT_EQ(bytes_of(target), c.want == 0 && !c.through_link ? "\"new\"\r\n" : "old");
         EXPECT_EQ(mode_of(target), c.mode);
+        EXPECT_EQ(bytes_of(f.game + "/tempo.max"), c.want == 0 ? "\"new\"\r\n" : "old");
         EXPECT_EQ(entries(f.game), std::vector<std::string>{"tempo.max"});
         EXPECT_EQ(entries(f.elsewhere).size(), c.through_link ? 1U : 0U);
     }
@@ -652,35 +691,33 @@ TEST(Files, WriteProtectedFileIsKeptAlsoByRoot) {
     expect_protection_kept({0, 0});
 }
 
-// A write keeps the replaced file's owner and group: root writing another user's file
-// (through a link or not) leaves it theirs; a user who cannot give the file its owner
-// back is refused, and the file is kept.
+// A write keeps the replaced file's group and mode, and its owner where the writer may
+// give it (root writing another user's file leaves it theirs); anyone else becomes the
+// owner of the new copy, and is refused a group that is not theirs: the file is kept.
 TEST(Files, WriteKeepsTheOwnerAndGroupOrStops) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs root to own files as others";
     const Owner root{0, 0};
     struct Case {
         Owner writer, file;
-        bool through_link;
         int want;  // of write_as
+        Owner after;
     } cases[] = {
-        {root, kNobody, true, 0},        {root, kNobody, false, 0}, {root, {0, 65534}, true, 0},
-        {root, {65534, 0}, false, 0},    {kNobody, root, false, 1}, {kNobody, root, true, 1},
-        {kNobody, {65534, 0}, false, 1},
+        {root, kNobody, 0, kNobody},          {root, {65534, 0}, 0, {65534, 0}},
+        {kNobody, {0, 65534}, 0, kNobody},    {kNobody, root, 1, root},
+        {kNobody, {65534, 0}, 1, {65534, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("user " + std::to_string(c.writer.uid) + " file " +
-                     std::to_string(c.file.uid) + ":" + std::to_string(c.file.gid) +
-                     (c.through_link ? " through a link" : ""));
+                     std::to_string(c.file.uid) + ":" + std::to_string(c.file.gid));
         Folders f(c.writer);
-        const std::string target = f.put(c.through_link, "old", 0666, c.file);
+        const std::string target = f.put(false, "old", 0666, c.file);
         EXPECT_EQ(write_as(c.writer.uid, c.writer.gid, f.game), c.want);
         EXPECT_EQ(bytes_of(target), c.want == 0 ? "\"new\"\r\n" : "old");
         const Owner now = owner_of(target);
-        EXPECT_EQ(now.uid, c.file.uid);
-        EXPECT_EQ(now.gid, c.file.gid);
+        EXPECT_EQ(now.uid, c.after.uid);
+        EXPECT_EQ(now.gid, c.after.gid);
         EXPECT_EQ(mode_of(target), 0666U);
         EXPECT_EQ(entries(f.game), std::vector<std::string>{"tempo.max"});
-        EXPECT_EQ(entries(f.elsewhere).size(), c.through_link ? 1U : 0U);
     }
 }
 

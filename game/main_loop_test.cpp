@@ -1,6 +1,7 @@
 #include "game/main_loop.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
 #include "console/screen.h"
 #include "puzzle/leginiz.h"
 #include "state/game_files.h"
@@ -147,16 +149,59 @@ TEST(MainLoop, StartDiscardsTheTwinsOfWritesCutShortAndNothingElse) {
     EXPECT_EQ(w.file("salva.dt"), "whole");
 }
 
-// A file kept elsewhere through a link has its twin beside it, and it goes too.
-TEST(MainLoop, StartDiscardsTheTwinBesideALinkedFile) {
+// A process of this host that has ended, as a twin's maker names it.
+std::string gone_maker(const std::string& mine) {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    return std::to_string(child) + mine.substr(mine.find('@'));
+}
+
+// Two games, one folder: game A stands inside its write of tempo.max (its twin made,
+// the folder's lock held) while game C starts. C leaves every twin while A holds the
+// lock, and afterwards removes only those of games no longer running: A's stays for
+// its rename, as does one of another host's game.
+TEST(MainLoop, StartLeavesTheTwinOfAGameStillWriting) {
+    TestWorld a(on_disk);
+    FakeBackend cb;
+    cb.use_disk();
+    Console c(cb, a.folder());
+    const std::string me = a.backend.files().maker();
+    ASSERT_NE(me.find('@'), std::string::npos);
+    const std::string live = ".tramaparole-tempo.max-" + me + "-a1B2c3.tmp";
+    const std::string saving = ".tramaparole-salva.dt-" + me + "-a1B2c3.tmp";
+    const std::string gone = ".tramaparole-tempo.max-" + gone_maker(me) + "-a1B2c3.tmp";
+    const std::string unsigned_twin = ".tramaparole-salva.dt-a1B2c3.tmp";
+    const std::string far = ".tramaparole-salva.dt-42@another.host-a1B2c3.tmp";
+    a.put_data_file("tempo.max");
+    a.con.lock_file("tempo.max");
+    for (const std::string& t : {live, saving, gone, unsigned_twin, far}) a.put_file(t, "half");
+    ensure_delivered_files(c);
+    for (const std::string& t : {live, saving, gone, unsigned_twin, far}) {
+        EXPECT_TRUE(a.has_file(t)) << t;
+    }
+    a.con.unlock_file();
+    ensure_delivered_files(c);
+    for (const std::string& t : {live, saving, far}) EXPECT_TRUE(a.has_file(t)) << t;
+    for (const std::string& t : {gone, unsigned_twin}) EXPECT_FALSE(a.has_file(t)) << t;
+    // A's write goes on: its twin is still there to be renamed.
+    a.con.open_output("tempo.max");
+    a.con.write_record({"A", "0100"});
+    a.con.close_file();
+    EXPECT_EQ(a.file("tempo.max"), "\"A\",\"0100\"\r\n");
+}
+
+// The start clears only the game folder: beside a link's target, nothing is ours.
+TEST(MainLoop, StartLeavesWhatIsBesideALinksTarget) {
     TestWorld w(on_disk), elsewhere(on_disk);
     elsewhere.put_file("mine.max", "whole");
-    elsewhere.put_file(".tramaparole-mine.max-a1B2c3.tmp", "half");
-    elsewhere.put_file(".tramaparole-tempo.max-a1B2c3.tmp", "not the twin of the link's file");
+    elsewhere.put_file(".tramaparole-mine.max-a1B2c3.tmp", "someone's");
+    elsewhere.put_file(".tramaparole-tempo.max-a1B2c3.tmp", "someone else's");
     ASSERT_EQ(::symlink((elsewhere.dir() + "/mine.max").c_str(), (w.dir() + "/tempo.max").c_str()),
               0);
     ensure_delivered_files(w.con);
-    EXPECT_FALSE(elsewhere.has_file(".tramaparole-mine.max-a1B2c3.tmp"));
+    EXPECT_TRUE(elsewhere.has_file(".tramaparole-mine.max-a1B2c3.tmp"));
     EXPECT_TRUE(elsewhere.has_file(".tramaparole-tempo.max-a1B2c3.tmp"));
     EXPECT_EQ(w.file("tempo.max"), "whole");
 }

@@ -16,6 +16,20 @@ namespace {
 const std::string kPlaceholder = "--------------";
 const std::string kHeavy = "\xCD";
 const std::string kDots = "......................";  // the 22 places of the name field
+// Row 25, under the frame: the wait for another game's write of the table, and its end
+// when the player gives it up.
+const std::string kWaitNotice =
+    "Un'altra partita sta scrivendo i record: attendo... (Esc: rinuncio)";
+const std::string kNotSaved = "Record non salvato.";
+
+// `text` centred on row 25 in the colour `fg`; empty: the row blank again.
+void notice(Console& con, int fg, const std::string& text) {
+    con.color_fg(fg);
+    con.locate(25, 1);
+    con.print(spaces(80));
+    con.locate(25, 1 + (80 - len(text)) / 2);
+    con.print(text);
+}
 
 void draw_screen(Stato& s, Console& con, int BLUC) {
     if (BLUC == 1) con.show_cursor(false);
@@ -209,8 +223,18 @@ void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
     // this folder may have stored its record meanwhile. Read, insert and write are one
     // step under the lock. Its place follows the same rule, and ten faster or equal
     // times stored meanwhile drop it, as ten stored before would have.
-    con.lock_file(s.NOMSELEZ);
-    read_table(con, s.NOMSELEZ, NOME, SCORE, false);
+    LockWait wait;
+    wait.say = [&con] { notice(con, 14, kWaitNotice); };
+    wait.clear = [&con] { notice(con, 14, ""); };
+    if (!con.lock_file(s.NOMSELEZ, wait)) {
+        notice(con, 12, kNotSaved);
+        con.show_cursor(false);
+        con.wait_whole_key();
+        return;
+    }
+    // The table on screen is the one stored until the new one is; one removed since
+    // the screen was drawn is the one read then.
+    if (con.file_exists(s.NOMSELEZ)) read_table(con, s.NOMSELEZ, NOME, SCORE, true);
     NOME[11] = name;
     SCORE[11] = num_text(TEM);
     // Ten bubble passes; equal times keep their order, so a new time goes below them.
@@ -226,10 +250,10 @@ void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
     for (int N = 1; N <= 10; ++N) {
         SCORE[N] = normalised(SCORE[N]);
         con.write_record({NOME[N], SCORE[N]});
-        show_entry(con, N, NOME[N], SCORE[N], left(SCORE[N], 2));
     }
     con.close_file();
     con.unlock_file();
+    for (int N = 1; N <= 10; ++N) show_entry(con, N, NOME[N], SCORE[N], left(SCORE[N], 2));
     con.show_cursor(false);
     con.wait_whole_key();
 }

@@ -261,19 +261,63 @@ TEST(Selez, RecordStoredByAnotherGameMeanwhileIsKept) {
 }
 
 // Another game holds the table's lock (it is writing its record): this one waits on
-// the clock, keeps the keys typed meanwhile, and reads the table once the other lets go.
+// the clock, drops the keys typed meanwhile, and reads the table once the other lets
+// go. A short wait says nothing, and an Esc before it says anything gives nothing up.
 TEST(Selez, WaitsWhileAnotherGameHoldsTheTable) {
     RecordsWorld t(placeholders_from({{"A", "0100"}}));
     t.w.memory().hold_lock(t.s.NOMSELEZ, 6, [&] {
         t.w.put_file(t.s.NOMSELEZ, records(placeholders_from({{"A", "0100"}, {"Bruno", "0400"}})));
     });
-    t.w.type("Anna").keys(key::enter).keys("x", 5_ms);
+    t.w.type("Anna").keys(key::enter).keys("x", 5_ms).keys(key::esc, 5_ms).keys("y", 1_s);
     const Micros enter = 250_ms;
-    ASSERT_TRUE(t.run(530, 0));  // the "x" typed during the wait closes the table
+    std::vector<std::string> rows25;
+    t.w.backend.on_present = [&](const Screen&, Micros) { rows25.push_back(t.w.text(25, 1)); };
+    ASSERT_TRUE(t.run(530, 0));
     EXPECT_EQ(t.file(),
               records(placeholders_from({{"A", "0100"}, {"Bruno", "0400"}, {"Anna", "0530"}})));
-    EXPECT_GE(t.w.backend.now() - enter, 50_ms);
+    // The "x" and the Esc typed during the wait were dropped: the "y" closed the table.
+    EXPECT_GE(t.w.backend.now() - enter, 1_s);
+    EXPECT_TRUE(ScreenHas(t.scr(), 6, 21, "Bruno"));
+    for (const std::string& r : rows25) EXPECT_EQ(r, std::string(80, ' '));
     EXPECT_FALSE(t.w.memory().locked(t.s.NOMSELEZ));
+}
+
+// A wait past a second says so where the name was entered; it goes on while the other
+// game writes, and the record is stored once it lets go. Keys typed meanwhile never
+// reach the table.
+TEST(Selez, ALongWaitSaysSoAndGoesOn) {
+    RecordsWorld t(placeholders_from({{"A", "0100"}}));
+    t.w.memory().hold_lock(t.s.NOMSELEZ, 300);  // three seconds
+    t.w.type("Anna").keys(key::enter).keys("x", 2_s).keys("y", 2_s);
+    const std::string notice =
+        "Un'altra partita sta scrivendo i record: attendo... (Esc: rinuncio)";
+    Micros said = Micros::never();
+    t.w.backend.on_present = [&](const Screen& scr, Micros at) {
+        if (said == Micros::never() && ScreenHas(scr, 25, 7, notice)) said = at;
+    };
+    ASSERT_TRUE(t.run(530, 0));
+    EXPECT_GE(said, 250_ms + 1_s);
+    EXPECT_LT(said, 250_ms + 1_s + 50_ms);
+    EXPECT_EQ(t.w.text(25, 1), std::string(80, ' '));
+    EXPECT_EQ(t.file(), records(placeholders_from({{"A", "0100"}, {"Anna", "0530"}})));
+    EXPECT_GE(t.w.backend.now(), 250_ms + 4_s);  // the "x" in the wait closed nothing
+}
+
+// Esc during a wait gives it up: the record is not stored, the screen says so, the
+// table stays as it was, and the next key closes it.
+TEST(Selez, EscGivesTheWaitUp) {
+    const Entries stored = placeholders_from({{"A", "0100"}});
+    RecordsWorld t(stored);
+    t.w.memory().hold_lock(t.s.NOMSELEZ, 100000);  // a game stopped while it holds it
+    t.w.type("Anna").keys(key::enter).keys("q", 1500_ms).keys(key::esc, 500_ms).keys("x", 1_s);
+    ASSERT_TRUE(t.run(530, 0));
+    EXPECT_EQ(t.file(), records(stored));
+    EXPECT_TRUE(ScreenHas(t.scr(), 25, 31, "Record non salvato."));
+    EXPECT_EQ(t.w.text(25, 1, 30), std::string(30, ' '));
+    EXPECT_TRUE(ScreenHas(t.scr(), 6, 21, kDash));  // no Anna
+    EXPECT_FALSE(t.scr().cursor_visible());
+    EXPECT_FALSE(t.w.memory().locked(t.s.NOMSELEZ));
+    EXPECT_EQ(t.w.con.inkey(), "");  // the "q" of the wait is gone
 }
 
 // Where the machine gives no lock, the record is written as a lone game writes it.
@@ -309,6 +353,45 @@ TEST(Selez, FileErrorUnderTheLockLetsItGo) {
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(stop_seen);
     EXPECT_FALSE(locked_at_stop);
+}
+
+// A write that fails (a full disk) leaves the table on screen as it is stored, with the
+// error under it: the record that was not stored is nowhere, and a record another game
+// stored meanwhile is there.
+TEST(Selez, AfterAFailedWriteTheScreenShowsTheStoredTable) {
+    for (const FileStep step : {FileStep::create, FileStep::write, FileStep::rename}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        RecordsWorld t(placeholders_from({{"A", "0100"}}));
+        const std::string stored = records(placeholders_from({{"A", "0100"}, {"Bruno", "0400"}}));
+        t.w.memory().hold_lock(t.s.NOMSELEZ, 2, [&] { t.w.put_file(t.s.NOMSELEZ, stored); });
+        t.w.memory().fail(t.s.NOMSELEZ, step, ENOSPC);
+        t.w.type("Anna").keys(key::enter).keys("x");
+        std::string message;
+        try {
+            t.run(530, 0);
+        } catch (const ProgramExit& e) {
+            message = e.message;
+        }
+        EXPECT_EQ(message, "Disk full: tempo.max");
+        EXPECT_EQ(t.file(), stored);
+        EXPECT_TRUE(ScreenHas(t.scr(), 5, 17, row(" 1", "A", 30, "01,00")));
+        EXPECT_TRUE(ScreenHas(t.scr(), 6, 17, row(" 2", "Bruno", 26, "04,00")));
+        EXPECT_TRUE(ScreenHas(t.scr(), 7, 17, row(" 3", kDash, 17, "--,--")));
+        EXPECT_EQ(t.scr().dump().find("Anna"), std::string::npos);
+        EXPECT_TRUE(ScreenHas(t.scr(), 15, 1, "Disk full: tempo.max"));
+    }
+}
+
+// A table removed since the screen was drawn is written from the one read then, with
+// the new record.
+TEST(Selez, ATableRemovedMeanwhileIsWrittenFromTheOneInMemory) {
+    RecordsWorld t(placeholders_from({{"A", "0100"}}));
+    t.w.memory().hold_lock(t.s.NOMSELEZ, 2,
+                           [&] { t.w.memory().remove(t.w.con.path(t.s.NOMSELEZ)); });
+    t.w.type("Anna").keys(key::enter).keys("x");
+    ASSERT_TRUE(t.run(530, 0));
+    EXPECT_EQ(t.file(), records(placeholders_from({{"A", "0100"}, {"Anna", "0530"}})));
+    EXPECT_TRUE(ScreenHas(t.scr(), 6, 17, row(" 2", "Anna", 27, "05,30")));
 }
 
 TEST(Selez, ShortOrMissingRecordsFileStops) {

@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include "console/exit.h"
@@ -40,20 +42,48 @@ void to_screen(MouseEvent& e, int row_offset, int col_offset) {
     for (auto& [r, c] : e.path) place(r, c);
 }
 
-// Gives the open file `fd` the owner and group of `like` where they differ from its
-// own. Root writing another player's file keeps it theirs; anyone else may only give
-// a group of their own, and is refused (EPERM) the rest.
+// Gives the open file `fd` the group of `like`, and its owner where the player may
+// (root), where they differ from its own. Root writing another player's file keeps it
+// theirs; anyone else keeps the file in its group (a folder shared by a group) and
+// becomes its owner, and is refused (EPERM) a group that is not theirs.
 int give_owner(int fd, const Files::Info& like) {
     struct stat st {};
     if (like.owner < 0 && like.group < 0) return 0;
     if (::fstat(fd, &st) != 0) return errno;
-    const bool owner = like.owner >= 0 && static_cast<long>(st.st_uid) != like.owner;
+    const bool owner =
+        like.owner >= 0 && static_cast<long>(st.st_uid) != like.owner && ::geteuid() == 0;
     const bool group = like.group >= 0 && static_cast<long>(st.st_gid) != like.group;
     if (!owner && !group) return 0;
     const auto uid = owner ? static_cast<uid_t>(like.owner) : static_cast<uid_t>(-1);
     const auto gid = group ? static_cast<gid_t>(like.group) : static_cast<gid_t>(-1);
     return ::fchown(fd, uid, gid) != 0 ? errno : 0;
 }
+
+std::string dir_of(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// This machine's name as a twin's name may carry it.
+std::string host_name() {
+    char buf[256] = {};
+    if (::gethostname(buf, sizeof buf - 1) != 0) return "host";
+    std::string host;
+    for (const char* p = buf; *p != '\0' && host.size() < 64; ++p) {
+        const char c = *p;
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                           (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '_';
+        host += plain ? c : '_';
+    }
+    return host.empty() ? "host" : host;
+}
+
+// Where flock gives no lock (some network file systems), the folder's lock is this file,
+// made exclusively, holding its game's maker().
+const char* const kLockFile = ".tramaparole-lock";
+// A lock file still empty this long after it was made was left by a game that died
+// between making and writing it.
+constexpr time_t kEmptyLockAge = 5;
 
 }  // namespace
 
@@ -389,24 +419,90 @@ std::vector<std::string> DiskFiles::entries(const std::string& dir) {
 // The lock is the folder's: a write puts a new file in the old one's place, and a lock
 // on the file it replaced would not keep off a game that opens the new one. The folder
 // stays in place, needs no lock file of its own, and any player who may read it may
-// lock it. Closing the folder lets go, as the end of the process does.
+// lock it. Closing the folder lets go, as the end of the process does. Where the folder
+// takes no flock, a lock file stands in for it.
 int DiskFiles::lock(const std::string& path, int& handle) {
-    const size_t slash = path.rfind('/');
-    const std::string dir = slash == std::string::npos ? "."
-                            : slash == 0               ? "/"
-                                                       : path.substr(0, slash);
+    const std::string dir = dir_of(path);
     const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return errno;
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const int err = errno;
-        ::close(fd);
-        return err;
+    const int err = flock_error_ ? flock_error_ : ::flock(fd, LOCK_EX | LOCK_NB) != 0 ? errno : 0;
+    if (err == 0) {
+        handle = fd;
+        return 0;
     }
-    handle = fd;
-    return 0;
+    ::close(fd);
+    if (err == EWOULDBLOCK || err == EINTR) return EWOULDBLOCK;
+    return take_lock_file(dir, handle);
 }
 
-void DiskFiles::unlock(int handle) { ::close(handle); }
+int DiskFiles::take_lock_file(const std::string& dir, int& handle) {
+    const std::string file = dir + "/" + kLockFile;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int fd =
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            int err = write(fd, maker() + "\n");
+            if (!err) err = sync(fd);
+            if (err) {
+                ::unlink(file.c_str());
+                ::close(fd);
+                return err;
+            }
+            lock_files_[fd] = file;
+            handle = fd;
+            return 0;
+        }
+        if (errno != EEXIST) return errno;
+        // Held by a game still running, or left by one that is gone: that one's is
+        // taken over.
+        std::string holder;
+        const int err = read(file, 256, holder);
+        if (err == ENOENT) continue;  // let go meanwhile
+        if (err) return err;
+        while (!holder.empty() && (holder.back() == '\n' || holder.back() == '\r')) {
+            holder.pop_back();
+        }
+        if (holder.empty()) {
+            struct stat st {};
+            if (::stat(file.c_str(), &st) != 0) continue;
+            if (::time(nullptr) - st.st_mtime < kEmptyLockAge) return EWOULDBLOCK;
+        } else if (running(holder)) {
+            return EWOULDBLOCK;
+        }
+        ::unlink(file.c_str());
+    }
+    return EWOULDBLOCK;
+}
+
+void DiskFiles::unlock(int handle) {
+    auto it = lock_files_.find(handle);
+    if (it != lock_files_.end()) {
+        ::unlink(it->second.c_str());
+        lock_files_.erase(it);
+    }
+    ::close(handle);
+}
+
+std::string DiskFiles::maker() {
+    static const std::string host = host_name();
+    return std::to_string(::getpid()) + "@" + host;
+}
+
+bool DiskFiles::running(const std::string& maker) {
+    static const std::string host = host_name();
+    const size_t at = maker.find('@');
+    if (at == std::string::npos || at == 0 || maker.substr(at + 1) != host) {
+        return at != std::string::npos;  // another host's game: nobody here can tell
+    }
+    long pid = 0;
+    for (size_t i = 0; i < at; ++i) {
+        const char c = maker[i];
+        if (c < '0' || c > '9' || pid > 100000000) return false;
+        pid = pid * 10 + (c - '0');
+    }
+    if (pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
 
 unsigned DiskFiles::new_file_mode() {
     mode_t mask = ::umask(022);

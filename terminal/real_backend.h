@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,17 @@ public:
     unsigned new_file_mode() override;
     int lock(const std::string& path, int& handle) override;
     void unlock(int handle) override;
+    std::string maker() override;
+    bool running(const std::string& maker) override;
+
+    // Makes flock fail with `error` (ENOLCK: a folder that takes no flock), for the
+    // tests of the lock file that stands in for it; 0 puts flock back.
+    void refuse_flock(int error) { flock_error_ = error; }
+
+private:
+    int take_lock_file(const std::string& dir, int& handle);
+    int flock_error_ = 0;
+    std::map<int, std::string> lock_files_;  // lock files held, by handle
 };
 
 class RealBackend : public Backend {

@@ -104,6 +104,15 @@ std::string check_upload(const std::string& name, const std::string& bytes) {
             con.close_file();
         } else if (std::string_view(f.name) == kSavedFlagFile.name) {
             CONTROF(*s, con, 1);
+            // A flag that says there is a saved game comes with the one it names: the
+            // title's P reads it next.
+            if (s->CONTRO == 1) {
+                if (!con.file_exists(kSavedGameFile.name)) {
+                    return std::string("segna una partita salvata, ma ") + kSavedGameFile.name +
+                           " non c'\x8A: carica anche " + kSavedGameFile.name;
+                }
+                LEGREGFILE(*s, con, 1, kSavedGameFile.name);
+            }
         } else {
             LEGREGFILE(*s, con, 1, name);
         }

@@ -4,7 +4,11 @@
 
 #include <string>
 
+#include "state/stato.h"
+#include "store/salva.h"
 #include "test_world/fake_page.h"
+#include "test_world/play_fixture.h"
+#include "test_world/test_world.h"
 
 namespace tp {
 namespace {
@@ -24,7 +28,6 @@ TEST(Upload, TheGamesReadersJudgeEachFile) {
         std::string bytes;
         bool good;
     } cases[] = {
-        {"contr.dt", "1\r\n", true},
         {"contr.dt", "0\n", true},
         {"contr.dt", "", false},
         {"tempo.max", records, true},
@@ -43,6 +46,42 @@ TEST(Upload, TheGamesReadersJudgeEachFile) {
         EXPECT_EQ(why.empty(), c.good) << c.name << ": " << why;
     }
     EXPECT_EQ(fake_page().stored, (std::map<std::string, std::string>{{"tempo.max", "stored"}}));
+}
+
+// The flag and the saved game are the pair the title's P reads: a flag that says "saved"
+// is taken only with a saved game the game can load, stored already (or uploaded
+// first, as the page does with the two together).
+TEST(Upload, AFlagComesWithItsSavedGame) {
+    std::string saved;
+    {
+        TestWorld w;
+        Stato s;
+        testing_play::make_puzzle(s);
+        LEGREGFILE(s, w.con, 2, "salva.dt");
+        saved = w.file("salva.dt");
+    }
+    ASSERT_FALSE(saved.empty());
+    struct Case {
+        const char* stored;  // salva.dt as stored; nullptr: none
+        const char* flag;
+        std::string why;  // "" taken
+    } cases[] = {
+        {nullptr, "1\r\n",
+         "segna una partita salvata, ma salva.dt non c'\x8A: carica anche salva.dt"},
+        {nullptr, "0\r\n", ""},
+        {"good", "1\r\n", ""},
+        {"\"1\"\r\n", "1\r\n", "Input past end of file: salva.dt"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.stored ? c.stored : "none") + " " + c.flag);
+        reset_fake_page();
+        if (c.stored) {
+            fake_page().stored["salva.dt"] = std::string(c.stored) == "good" ? saved : c.stored;
+        }
+        const auto before = fake_page().stored;
+        EXPECT_EQ(check_upload("contr.dt", c.flag), c.why);
+        EXPECT_EQ(fake_page().stored, before);
+    }
 }
 
 }  // namespace

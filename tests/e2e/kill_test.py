@@ -212,7 +212,7 @@ def trial(suite, kind, index, rng_seed, calibrate=False):
             sender = send_now(g, key)
             while time.monotonic() - t0 < 5:
                 twins = temp_twins(g.folder)
-                if any(t.startswith("." + targets[strike] + ".") for t in twins):
+                if any(t.startswith(".tramaparole-" + targets[strike] + "-") for t in twins):
                     break
             else:
                 out["missed"] = True

@@ -6,6 +6,7 @@ Usage: two_games_test.py BINARY SOURCE_DIR [SCENARIO...]
 Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could run.
 """
 
+import fcntl
 import os
 import sys
 
@@ -69,7 +70,33 @@ def scenario_two_terminals_one_folder(suite):
     e2e.expect(after == before, "the folder's files: %r, not %r" % (after, before))
 
 
-SCENARIOS = [scenario_two_terminals_one_folder]
+NOTICE = "Un'altra partita sta scrivendo i record: attendo... (Esc: rinuncio)"
+
+
+def scenario_lock_held_by_another_process(suite):
+    """Another process holds the folder's lock and keeps it (anyone who may read the
+    folder can): after a second the name entry says so, a key typed meanwhile is
+    dropped, Esc gives up and says the record is not stored, and the next key goes on
+    to the farewell. tempo.max stays as it was."""
+    g = suite.game("held")
+    to_name_entry([g])
+    before = g.file("tempo.max")
+    fd = os.open(g.folder, os.O_RDONLY | os.O_DIRECTORY)
+    try:
+        fcntl.flock(fd, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        g.keys("A", "n", "n", "a", "Enter")
+        g.wait_for("the wait said", lambda s: s.has(25, 7, NOTICE), timeout=5)
+        g.keys("q")
+        g.keys("Escape")
+        g.wait_for("given up", lambda s: s.has(25, 31, "Record non salvato."), timeout=5)
+        e2e.expect(g.file("tempo.max") == before, "nothing stored")
+        g.keys("x")
+        e2e.expect(g.wait_exit(timeout=15) == 0, "the game's exit status")
+    finally:
+        os.close(fd)
+
+
+SCENARIOS = [scenario_two_terminals_one_folder, scenario_lock_held_by_another_process]
 
 
 if __name__ == "__main__":

@@ -130,6 +130,49 @@ def scenario_file_bar(suite):
         shutil.rmtree(up, ignore_errors=True)
 
 
+def scenario_upload_pair(suite):
+    """The flag and the saved game go up as the pair the game reads: a flag that says
+    "saved" alone, with no saved game stored, is refused with its reason; the two
+    together are taken, and the title offers the saved game."""
+    p = suite.page("pair")
+    up = tempfile.mkdtemp(prefix="tp-web-pair-")
+    try:
+        p.load()
+        flag = os.path.join(up, "contr.dt")
+        with open(flag, "wb") as f:
+            f.write(b"1\r\n")
+        p.d.find_element(By.ID, "upload").send_keys(flag)
+        want = ("contr.dt non caricato: segna una partita salvata, ma salva.dt non c'è:"
+                " carica anche salva.dt")
+        p.wait_for("the flag refused", lambda: bar_text(p, "uploaded") == want)
+        expect("contr.dt" not in p.files(), "nothing stored: %r" % p.files())
+        game = os.path.join(up, "salva.dt")
+        with open(game, "wb") as f:
+            f.write(w.e2e.saved_game_one_word_left())
+        p.d.find_element(By.ID, "upload").send_keys(flag + "\n" + game)
+        p.wait_for("both taken", lambda: sorted(bar_text(p, "uploaded").split("; "))
+                   == ["contr.dt caricato", "salva.dt caricato"])
+        expect(p.files().get("contr.dt") == "1\r\n", "the flag stored")
+    finally:
+        shutil.rmtree(up, ignore_errors=True)
+
+
+def scenario_delivered_fetch_fails(suite):
+    """The delivered files answered by an error page (HTTP 500): the page is not ready
+    and says to reload it, rather than starting a game without its word lists."""
+    p = suite.page("nodata")
+    p.d.execute_cdp_cmd("Page.addScriptToEvaluateOnNewDocument", {"source":
+        "const realFetch = window.fetch; window.fetch = function (url, ...rest) {"
+        " if (String(url).endsWith('data/delivered.dat'))"
+        "   return Promise.resolve(new Response('<html>Internal error</html>', {status: 500}));"
+        " return realFetch.call(this, url, ...rest); };"})
+    p.d.get(suite.url)
+    p.wait_for("the reload message", lambda: p.js(
+        "return document.getElementById('start').textContent")
+        == "Impossibile caricare i file del gioco: ricarica la pagina", timeout=20)
+    expect(not p.js("return document.body.classList.contains('ready')"), "the page not ready")
+
+
 def scenario_damaged_file(suite):
     """A damaged settings file stops the game with its file error (status 1); the page
     offers, in Italian, the delivered copy back (after a confirmation; No keeps it) and
@@ -513,7 +556,8 @@ def scenario_screen_reader(suite):
     p.wait_for("the found word said", lambda: ax_said(p, lambda t: t == "Trovata: " + found))
 
 
-SCENARIOS = [scenario_file_bar, scenario_damaged_file, scenario_new_version, scenario_phone,
+SCENARIOS = [scenario_file_bar, scenario_upload_pair, scenario_delivered_fetch_fails,
+             scenario_damaged_file, scenario_new_version, scenario_phone,
              scenario_screen_reader]
 
 

@@ -23,6 +23,52 @@ def records(p):
     return p.files().get("tempo.max", "").split("\r\n")
 
 
+NOTICE = "Un'altra partita sta scrivendo i record: attendo... (Esc: rinuncio)"
+
+
+def to_name_entry(p):
+    """The saved game of one word left resumed, finished, and "n" to play again."""
+    web.start_game(p)
+    p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
+    p.keys("x")
+    p.wait_screen("the title", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
+    p.keys("p")
+    p.wait_screen("the settings screen", lambda v: has(v, 17, 29, "<SPAZIO>"))
+    p.keys(" ")
+    p.wait_screen("the play loop", lambda v: has(v, 2, 50, "T R A M A P A R O L E") and
+                  has(v, 5, 63, " " * 13) and v["cursor"]["visible"], timeout=15)
+    p.keys(web.Keys.ARROW_RIGHT)
+    p.wait_screen("the cursor on the word", lambda v: v["cursor"]["col"] == 5)
+    p.keys(*[web.Keys.ENTER] * len(e2e.WORDS[17]))
+    p.wait_screen("the letters selected", lambda v: v["cursor"]["col"] == 29)
+    p.keys(" ")
+    p.wait_screen("the play-again question", lambda v: has(
+        v, 7, 42, "******* Giochi Ancora? (S/N) *******"), timeout=20)
+    p.keys("n")
+    p.wait_screen("the name entry", lambda v: has(v, 18, 30, "Inserisci il tuo nome:"))
+
+
+def scenario_lock_given_up(suite):
+    """Another tab holds the table's lock and never lets go (a frozen tab): the wait
+    says so after a second, Esc gives it up, the page says the record is not stored,
+    and the next key goes on to the farewell; the table stays as it was."""
+    p = suite.page("given-up")
+    p.load()
+    p.put_file("salva.dt", e2e.saved_game_one_word_left())
+    p.put_file("contr.dt", b"1\r\n")
+    to_name_entry(p)
+    before = p.files().get("tempo.max")
+    p.js("navigator.locks.request('tramaparole/tempo.max', () => new Promise(() => {}));"
+         " window.held = true;")
+    p.keys(*"Anna", web.Keys.ENTER)
+    p.wait_screen("the wait said", lambda v: has(v, 25, 7, NOTICE), timeout=5)
+    p.keys(web.Keys.ESCAPE)
+    p.wait_screen("given up", lambda v: has(v, 25, 31, "Record non salvato."))
+    expect(p.files().get("tempo.max") == before, "nothing stored")
+    p.keys("x")
+    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+
+
 def scenario_two_tabs(suite):
     """Each tab resumes the saved game of one word left and finishes it. The name typed
     in the first tab while the second holds the table's lock (and stores a record
@@ -74,8 +120,9 @@ def scenario_two_tabs(suite):
     p.d.switch_to.window(tabs[0])
     p.keys(*"Anna", web.Keys.ENTER)
     p.wait_screen("the field emptied", lambda v: has(v, 20, 30, "." * 22))
-    time.sleep(0.5)
-    v = p.view()
+    # After a second the wait says so; a key typed meanwhile is dropped.
+    v = p.wait_screen("the wait said", lambda v: has(v, 25, 7, NOTICE), timeout=5)
+    p.keys("x")
     expect(not any("Anna" in t for t in v["text"][4:14]), "written under a held lock", v)
     expect("Anna" not in p.files().get("tempo.max", ""), "stored under a held lock: %r"
            % records(p))
@@ -85,7 +132,10 @@ def scenario_two_tabs(suite):
     p.put_file("tempo.max", ("\r\n".join(carla) + "\r\n").encode())
     p.js("window.letGo();")
     p.d.switch_to.window(tabs[0])
-    p.wait_screen("the first table", lambda v: has(v, 6, 21, "Anna"))
+    p.wait_screen("the first table", lambda v: has(v, 6, 21, "Anna") and
+                  not has(v, 25, 7, NOTICE))
+    time.sleep(0.3)
+    expect(has(p.view(), 6, 21, "Anna"), "the key typed in the wait closed the table", p.view())
     # The second tab's name, in a browser without the Web Locks API: written at once,
     # into the table as stored.
     p.d.switch_to.window(tabs[1])
@@ -107,7 +157,7 @@ def scenario_two_tabs(suite):
     expect(severe == [], "errors in the page: %r" % severe)
 
 
-SCENARIOS = [scenario_two_tabs]
+SCENARIOS = [scenario_two_tabs, scenario_lock_given_up]
 
 
 def main(argv):

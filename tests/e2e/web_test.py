@@ -810,6 +810,24 @@ def scenario_storage_full(suite):
     p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
     msg = p.js("return document.getElementById('message').textContent")
     expect(msg == "Disk full: salva.dt", "the message under the console: %r" % msg)
+    # What frees the storage, in Italian: a copy of the player's files first, then the
+    # saved game away after its own warning; no copy back of a delivered file.
+    repair = p.js("return document.getElementById('repair').textContent")
+    expect("spazio del browser per questa pagina è pieno" in repair, "the full storage said: %r"
+           % repair)
+    links = p.js("return Array.from(document.querySelectorAll('#repair a')).map((a) => a.download)")
+    expect("salva.dt" in links and "contr.dt" in links, "a copy of the files offered: %r" % links)
+    labels = p.js("return Array.from(document.querySelectorAll('#repair button'))"
+                  ".map((b) => b.textContent)")
+    expect(labels == ["Elimina la partita salvata (salva.dt)"], "only what frees it: %r" % labels)
+    p.d.find_element(By.CSS_SELECTOR, "#repair button").click()
+    warning = p.js("return document.getElementById('repair').textContent")
+    expect("Attenzione: la partita salvata andrà persa" in warning, "its warning: %r" % warning)
+    expect(p.files().get("salva.dt", "").encode("latin-1") == old, "nothing gone before Sì")
+    next(e for e in p.d.find_elements(By.CSS_SELECTOR, "#repair button") if e.text == "Sì").click()
+    files = p.files()
+    expect("salva.dt" not in files and files.get("contr.dt") == "0\r\n",
+           "the saved game gone, its flag down: %r" % files)
 
 
 SCENARIOS = [scenario_keys, scenario_goldens, scenario_whole_game, scenario_terminal_save_to_page,

@@ -39,10 +39,15 @@ Page.fileBar = {
   },
 
   // After a file error: for each stored file of the game, the delivered copy back, or
-  // the saved game or the records table away, each after a confirmation.
+  // the saved game or the records table away, each after a confirmation. A full storage
+  // gets only what frees it.
   offerRepair(message) {
     const box = document.getElementById('repair');
     box.textContent = '';
+    if (message.startsWith('Disk full')) {
+      this.offerSpace(box, message.slice(message.indexOf(':') + 1).trim());
+      return;
+    }
     const named = KEPT.filter((n) => message.includes(n));
     if (!named.length) return;
     const stored = Page.storedNames();
@@ -84,6 +89,60 @@ Page.fileBar = {
         row.textContent = this.repair(name) ? done : 'Non è stato possibile: lo spazio del browser è pieno';
       });
       no.addEventListener('click', () => row.replaceWith(this.repairRow(name, named)));
+      row.append(q, yes, ' ', no);
+      yes.focus();
+    });
+    row.append(act);
+    return row;
+  },
+  // The storage is full: first a copy of every file of the player's to keep, then the
+  // saved game away (it is the one that can grow), with a warning of its own. A copy
+  // back of a delivered file would free nothing.
+  offerSpace(box, name) {
+    const p = document.createElement('p');
+    p.textContent = 'Lo spazio del browser per questa pagina è pieno: ' +
+      (name ? name + ' non è stato scritto. ' : '') +
+      'Per fare spazio puoi:';
+    box.append(p);
+    const stored = Page.storedNames().filter((n) => KEPT.includes(n));
+    if (stored.length) {
+      const copy = document.createElement('p');
+      copy.className = 'copy';
+      copy.append('Scarica prima una copia dei tuoi file, da tenere: ');
+      for (const n of stored) {
+        const a = document.createElement('a');
+        a.textContent = n;
+        a.download = n;
+        a.href = '#';
+        a.addEventListener('click', () => this.fresh(a, n));
+        copy.append(a, ' ');
+      }
+      box.append(copy);
+    }
+    if (stored.includes(SAVED.name)) box.append(this.spaceRow());
+  },
+  spaceRow() {
+    const row = document.createElement('p');
+    const label = 'Elimina la partita salvata (' + SAVED.name + ')';
+    const act = document.createElement('button');
+    act.type = 'button';
+    act.textContent = label;
+    act.addEventListener('click', () => {
+      row.textContent = '';
+      const q = document.createElement('span');
+      q.textContent = 'Attenzione: la partita salvata andrà persa, e non si potrà riprendere. ' +
+        'Scaricane prima una copia se vuoi tenerla. Eliminarla? ';
+      const yes = document.createElement('button');
+      yes.type = 'button';
+      yes.textContent = 'Sì';
+      const no = document.createElement('button');
+      no.type = 'button';
+      no.textContent = 'No';
+      yes.addEventListener('click', () => {
+        row.textContent = this.repair(SAVED.name) ? 'Partita salvata eliminata: c\'è di nuovo spazio'
+          : 'Non è stato possibile: lo spazio del browser è ancora pieno';
+      });
+      no.addEventListener('click', () => row.replaceWith(this.spaceRow()));
       row.append(q, yes, ' ', no);
       yes.focus();
     });

@@ -444,6 +444,9 @@ const Page = {
     // The same file may come again, and a choice is not added to the last one.
     document.getElementById('upload').value = '';
     const names = files.map((f) => f.name);
+    // The saved game before its flag: a flag that says "saved" is checked against it.
+    const flagOf = (n) => (GAME_FILES.find((g) => g.name === n) || {}).flag;
+    files.sort((a, b) => (flagOf(b.name) ? 1 : 0) - (flagOf(a.name) ? 1 : 0));
     for (const f of files) {
       if (!KEPT.includes(f.name)) {
         say.push(f.name + ' non caricato: non è un file del gioco');
@@ -520,8 +523,11 @@ Page.maybeReady = function () {
 // The delivered files, all in one request beside the game's own loading
 // (data/delivered.dat, made with the page): a line for each, its name and its length,
 // an empty line, then their bytes one after another.
+// Anything else (an error page, a cut answer) is no game's files: the page says so.
 async function loadDelivered() {
-  const b = new Uint8Array(await (await fetch('data/delivered.dat')).arrayBuffer());
+  const answer = await fetch('data/delivered.dat');
+  if (!answer.ok) throw new Error('delivered files: HTTP ' + answer.status);
+  const b = new Uint8Array(await answer.arrayBuffer());
   const text = (from, to) => Array.from(b.subarray(from, to), (c) => String.fromCharCode(c)).join('');
   let at = b.indexOf(10);
   const files = [];
@@ -530,6 +536,12 @@ async function loadDelivered() {
     files.push([name, Number(len)]);
   }
   at++;
+  const known = GAME_FILES.filter((f) => f.delivered).map((f) => f.name);
+  const total = files.reduce((sum, [, len]) => sum + len, at);
+  if (files.length !== known.length || total !== b.length ||
+      files.some(([name, len]) => !known.includes(name) || !Number.isInteger(len) || len < 0)) {
+    throw new Error('delivered files: not the game\'s');
+  }
   for (const [name, len] of files) {
     Page.delivered[name] = text(at, at + len);
     at += len;
