@@ -11,7 +11,7 @@ namespace tp {
 struct PuzzleId {
     int16_t TIPO2 = 0;  // 0: no puzzle (none asked for, or not known)
     int32_t seed = 0;   // a clock tick of the day, or a day's puzzle
-    int16_t list = 0;   // check of the word list as read, 0 for numbers
+    int32_t list = 0;   // check of the word list as read, 0 for numbers
 };
 
 struct Stato {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/browser_keys.h"
 #include "game/main_loop.h"
@@ -24,18 +25,13 @@ char** args = nullptr;
 
 namespace tp {
 
-// The page's address asks for a puzzle: --partita CODICE, or --oggi AAAA-MM-GG (the
-// page's local date). The message that refuses it, "" when set. In namespace tp, as
-// everything the game's waits may pass through.
+// The page's address asks for a puzzle: --indirizzo ADDRESS AAAA-MM-GG, the address after
+// its "#" and the page's local date (read as before 1 January 2000 when it cannot be read,
+// as the terminal reads a clock set before 1970). The message that refuses it, "" when
+// set. In namespace tp, as everything the game's waits may pass through.
 std::string page_puzzle(Stato& s, Console& con) {
-    for (int i = 1; i + 1 < arg_count; i += 2) {
-        const std::string option = args[i], value = args[i + 1];
-        if (option == "--partita") return ask_code(s, con, value);
-        if (option == "--oggi") {
-            std::optional<int32_t> day = read_date(value);
-            if (!day) return "data non valida: " + value;
-            ask_day(s, *day);
-        }
+    if (arg_count == 4 && std::string_view(args[1]) == "--indirizzo") {
+        return ask_address(s, con, args[2], read_date(args[3]).value_or(-1));
     }
     return "";
 }
