@@ -124,16 +124,21 @@ int print_scores() {
 }
 
 // The puzzle of the last new game, once the terminal is restored, with the line that
-// plays it again; nothing after a resumed game, whose seed is not saved.
+// plays it again (nothing after a resumed game, whose seed is not saved); and after a
+// game of a day's puzzle, the days played.
 // The command is the one the launcher was started by (TRAMAPAROLE_COMANDO, which it sets),
 // else the installed name.
 void print_last_puzzle(const tp::Stato& s) {
-    if (s.puzzle.TIPO2 == 0) return;
+    if (s.puzzle.TIPO2 == 0) {
+        if (!s.days_line.empty()) std::printf("%s\n", tp::cp437_to_locale(s.days_line).c_str());
+        return;
+    }
     const char* command = std::getenv("TRAMAPAROLE_COMANDO");
     const std::string shown = command && *command ? visible(command) : "tramaparole";
     std::printf("Ultima partita: %s\nPer rigiocarla: %s --partita %s\n",
                 tp::cp437_to_locale(tp::puzzle_line(s.puzzle)).c_str(), shown.c_str(),
                 tp::code_text(s.puzzle).c_str());
+    if (!s.days_line.empty()) std::printf("%s\n", tp::cp437_to_locale(s.days_line).c_str());
 }
 
 // Today in the local calendar, as days since 1 January 1970 (before it, for a clock

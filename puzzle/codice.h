@@ -19,6 +19,7 @@
 #include <string>
 #include <string_view>
 
+#include "console/calendar.h"
 #include "state/stato.h"
 
 namespace tp {
@@ -55,12 +56,6 @@ PuzzleId day_puzzle(int TIPO2, int32_t day);
 // The day of a day's puzzle, -1 for a puzzle of the clock.
 int32_t day_of(const PuzzleId& p);
 
-// Days since 1 January 1970 of a date of the common calendar, and back.
-int32_t day_number(int year, int month, int day);
-void date_of(int32_t day, int& year, int& month, int& mday);
-// A date written AAAA-MM-GG, from 1970 on; std::nullopt for anything else.
-std::optional<int32_t> read_date(std::string_view text);
-std::string date_text(int32_t day);  // AAAA-MM-GG
 // In code page 437: "2 gennaio 2027", "1\xF8 gennaio 2027".
 std::string italian_date(int32_t day);
 // The date after "partita": "del 2 gennaio 2027", "dell'8 gennaio 2027".

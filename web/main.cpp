@@ -40,8 +40,9 @@ std::string page_puzzle(Stato& s, Console& con) {
 
 // The page's call (share.js, exported by the build): the puzzle on the screen and the games
 // completed, as code, type, day (AAAA-MM-GG or empty), completed, last time (TEM) and the
-// result to share of that time (code page 437) separated by tabs; code, type, day and
-// result empty before the first puzzle and for a resumed one.
+// result to share of that time (code page 437), and the days played after a game of a
+// day's puzzle (code page 437), separated by tabs; code, type, day and result empty
+// before the first puzzle and for a resumed one.
 extern "C" const char* web_puzzle_info() {
     static std::string info;
     info.clear();
@@ -56,6 +57,7 @@ extern "C" const char* web_puzzle_info() {
     }
     info += "\t" + std::to_string(running->completed) + "\t" + std::to_string(running->TEM);
     info += "\t" + (p.TIPO2 != 0 ? tp::result_line(p, running->TEM) : "");
+    info += "\t" + running->days_line;
     return info.c_str();
 }
 

@@ -123,6 +123,13 @@ def scenario_days(suite):
         e2e.expect(want in text, "%r after %r:\n%s" % (want, args, text))
         e2e.expect(replay_line(text).startswith(g.command + " --partita "), text)
         expect_player_folder(g)
+        # The day is counted: in the closing lines and in the player's file of days.
+        e2e.expect("Giorni di fila: 1 \u00b7 giorni giocati: 1 \u00b7 migliore serie: 1" in text,
+                   "the days played, after the game:\n" + text)
+        with open(os.path.join(g.player, "giorni.dt"), "rb") as f:
+            days = f.read()
+        e2e.expect(days.startswith(b'"%s",' % day.isoformat().encode()) and
+                   days.endswith(b"\r\n") and days.count(b"\n") == 1, "giorni.dt: %r" % days)
     g = start(suite, "future", ["--giorno", (today + datetime.timedelta(days=2)).isoformat()])
     e2e.expect(g.wait_exit() == 2, "a day to come: status %s" % g.status())
     e2e.expect("non \u00e8 ancora arrivato" in g.stderr(), "the reason: %r" % g.stderr())
