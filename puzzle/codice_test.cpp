@@ -135,8 +135,7 @@ TEST(Codice, RefusesHostileCodes) {
                                         blank_run,
                                         std::string("ABCD\0EFGH", 9),
                                         std::string("\xC3\xA8\xC3\xA8\xC3\xA8-") + "ABCDEFGH",
-                                        "\xFF\xFE"
-                                        "ABCDEF-GHJKLM",
+                                        std::string("\xFF\xFE") + "ABCDEF-GHJKLM",
                                         std::string(100000, 'A'),
                                         code_text(puzzle(1, kClockTicks, 0)),
                                         code_text(puzzle(2, kDayBase - 1, 0))};

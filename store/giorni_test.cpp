@@ -48,6 +48,7 @@ TEST(Giorni, WrittenAndReadBack) {
 TEST(Giorni, FullKeepsTheLastDays) {
     TestWorld w;
     std::vector<DayPlayed> days;
+    days.reserve(kDaysKept);
     for (int i = 0; i < kDaysKept; ++i) days.push_back(game(kJan8 - kDaysKept + i));
     w.put_file(kDaysFile.name, days_text(days));
     EXPECT_EQ(note_day(w.con, game(kJan8)),

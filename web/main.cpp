@@ -6,7 +6,10 @@
 #include <string>
 #include <string_view>
 
+#include "console/backend.h"
 #include "console/browser_keys.h"
+#include "console/console.h"
+#include "console/exit.h"
 #include "game/main_loop.h"
 #include "puzzle/codice.h"
 #include "state/stato.h"
@@ -17,6 +20,8 @@ namespace {
 // The game's state; it outlives the game, so the page still shows the last puzzle's code
 // once the game has ended.
 std::unique_ptr<tp::Stato> running;
+// The game's backend while it runs, for the page's files.
+tp::WebBackend* page_backend = nullptr;
 // The page's arguments, for page_puzzle.
 int arg_count = 0;
 char** args = nullptr;
@@ -61,8 +66,33 @@ extern "C" const char* web_puzzle_info() {
     return info.c_str();
 }
 
+// The page's call when its address changes while the game runs (exported by the build):
+// the address after its "#" and the page's local date AAAA-MM-GG. The next new game plays
+// what it asks, or (an empty address, or one refused) draws from the clock again. The
+// message that refuses it in code page 437, "" when set.
+extern "C" const char* web_ask(const char* address, const char* today) {
+    static std::string said;
+    said.clear();
+    if (!running || page_backend == nullptr) return "";
+    running->next_puzzle = tp::PuzzleId();
+    running->next_day = -1;
+    tp::HeadlessBackend none(page_backend->files());
+    tp::Console con(none, ".");
+    try {
+        said = tp::ask_address(*running, con, address, tp::read_date(today).value_or(-1));
+    } catch (const tp::ProgramExit& e) {
+        said = e.message;
+    }
+    if (!said.empty()) {
+        running->next_puzzle = tp::PuzzleId();
+        running->next_day = -1;
+    }
+    return said.c_str();
+}
+
 int main(int argc, char** argv) {
     tp::WebBackend backend;
+    page_backend = &backend;
     running = std::make_unique<tp::Stato>();
     arg_count = argc;
     args = argv;
