@@ -239,7 +239,14 @@ int main(int argc, char** argv) {
             if (*what == Action::today) {
                 today = true;
             } else if (*what == Action::day) {
+                // Read at once, as a code is: a bad date is refused wherever it stands.
                 date = value;
+                auto scratch = std::make_unique<tp::Stato>();
+                if (std::string why = tp::ask_date(*scratch, *date, local_today()); !why.empty()) {
+                    leave("tramaparole: ", why, 2);
+                    std::fputs("Prova: tramaparole -h\n", stderr);
+                    return 2;
+                }
             } else {
                 code = value;
                 std::string why;

@@ -130,6 +130,7 @@ TEST(CommandLine, PuzzleCodes) {
         {"--giorno 1999-12-31", 2, "dal 1\xc2\xb0 gennaio 2000 a oggi"},
         {"--giorno 2027-13-01", 2, "non \xc3\xa8 una data: si scrive AAAA-MM-GG"},
         {"--giorno 2001-01-01 --oggi", 2, "una partita sola"},
+        {"-h --giorno 2001-02-29", 2, "non \xc3\xa8 una data"},
         {"--partita", 2, "--partita vuole un codice"},
         {"--oggi --partita " + code, 2, "una partita sola"},
         {"--partita " + code_text(other), 2, "un'altra lista di parole, non con il file parole.dt"},
