@@ -48,9 +48,10 @@ def start(suite, name, args, installed=False):
         suite.binary = "/usr/bin/env"
         g.args = "tramaparole " + g.args
     else:
+        # By a relative path, as make play starts it.
         g.command = "sh " + os.path.realpath(LAUNCHER)
         suite.binary = "/bin/sh"
-        g.args = " ".join(shlex.quote(a) for a in [LAUNCHER] + args)
+        g.args = " ".join(shlex.quote(a) for a in [os.path.relpath(LAUNCHER, here)] + args)
     g.env = env
     g.prelude = "cd %s || exit 99\n" % shlex.quote(here)
     g.start()
