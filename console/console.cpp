@@ -318,6 +318,15 @@ void Console::read_failed() {
     file_error("Input past end of file", file_->name);
 }
 
+int Console::read_bytes(const std::string& name, std::string& data) {
+    data.clear();
+    if (bad_name(name)) return EINVAL;
+    Files::Info info;
+    if (const int err = backend_.files().info(path(name), info); err) return err;
+    if (!info.regular) return EINVAL;
+    return backend_.files().read(path(name), kMaxFileBytes, data);
+}
+
 std::string Console::input_text() {
     std::string out;
     if (!file_ || file_->writing) file_error("Bad file mode", file_ ? file_->name : "");

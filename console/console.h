@@ -98,6 +98,10 @@ public:
     // its place (a directory, a FIFO, a device) stops with the file error.
     bool file_exists(const std::string& name);
     void open_input(const std::string& name);
+    // The bytes of a file as open_input would read them, without stopping: 0, or what
+    // was wrong (ENOENT where there is none, EFBIG for one too long, EINVAL for a name
+    // or a thing in its place that is no file of ours).
+    int read_bytes(const std::string& name, std::string& data);
     std::string input_text();
     int16_t input_int();
     void open_output(const std::string& name);

@@ -27,16 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             again->list != p->list) {
             abort();
         }
-        // Only the hyphen, blanks and the case may differ from the code as written.
+        // Only the hyphen, blanks and the case may differ from the code as written (in
+        // ASCII; dashes and fullwidth forms read as their plain twins).
         std::string bare;
+        bool ascii = true;
         for (char c : text) {
+            if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
             if (c == '-' || c == ' ') continue;
             bare += static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
         }
         std::string written = code;
-        written.erase(4, 1);
-        if (bare != written) abort();
-        if (int32_t day = tp::day_of(*p); day >= 0) tp::italian_date(day);
+        written.erase(written.find('-'), 1);
+        if (ascii && bare != written) abort();
+        if (int32_t day = tp::day_of(*p); day >= 0) tp::of_day(day);
     }
     if (std::optional<int32_t> day = tp::read_date(text)) {
         if (tp::date_text(*day) != text) abort();

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <deque>
@@ -56,9 +57,11 @@ const char* const kUsage =
     "  -s, --scores    stampa i primi dieci posti (parole e numeri) ed esce\n"
     "      --no-mouse  gioca senza il mouse\n"
     "      --partita CODICE  la prossima partita nuova gioca la griglia del codice\n"
-    "                  (come ABCD-EFGH, stampato alla fine del gioco)\n"
+    "                  (come ABCDEF-GHJKLM, stampato alla fine del gioco)\n"
     "      --oggi      la prossima partita nuova gioca la partita del giorno del\n"
     "                  tipo scelto, la stessa per tutti\n"
+    "      --giorno AAAA-MM-GG  la prossima partita nuova gioca la partita di quel\n"
+    "                  giorno, dal 2000-01-01 a oggi\n"
     "\n"
     "Tasti: frecce e Ctrl+frecce spostano il cursore, Invio sceglie la lettera,\n"
     "Spazio conferma la parola, Ctrl+S attiva o disattiva l'audio, P pausa,\n"
@@ -121,38 +124,48 @@ int print_scores() {
 }
 
 // The puzzle of the last new game, once the terminal is restored, with the line that
-// plays it again; nothing after a resumed game, whose seed is not saved.
+// plays it again (nothing after a resumed game, whose seed is not saved); and after a
+// game of a day's puzzle, the days played.
+// The command is the one the launcher was started by (TRAMAPAROLE_COMANDO, which it sets),
+// else the installed name.
 void print_last_puzzle(const tp::Stato& s) {
-    if (s.puzzle.TIPO2 == 0) return;
-    std::printf("Ultima partita: %s\nPer rigiocarla: tramaparole --partita %s\n",
-                tp::cp437_to_locale(tp::puzzle_line(s.puzzle)).c_str(),
+    if (s.puzzle.TIPO2 == 0) {
+        if (!s.days_line.empty()) std::printf("%s\n", tp::cp437_to_locale(s.days_line).c_str());
+        return;
+    }
+    const char* command = std::getenv("TRAMAPAROLE_COMANDO");
+    const std::string shown = command && *command ? visible(command) : "tramaparole";
+    std::printf("Ultima partita: %s\nPer rigiocarla: %s --partita %s\n",
+                tp::cp437_to_locale(tp::puzzle_line(s.puzzle)).c_str(), shown.c_str(),
                 tp::code_text(s.puzzle).c_str());
+    if (!s.days_line.empty()) std::printf("%s\n", tp::cp437_to_locale(s.days_line).c_str());
 }
 
-// Today in the local calendar, as days since 1 January 1970.
+// Today in the local calendar, as days since 1 January 1970 (before it, for a clock
+// set so).
 int32_t local_today() {
     std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    if (localtime_r(&now, &local) == nullptr) return -1;
     return tp::day_number(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-// What --partita or --oggi asks of the next new game; the files are read (a code's word
-// list) before the terminal is touched. 0 when set, else the exit status.
-int ask_puzzle(tp::Stato& s, const std::optional<std::string>& code, bool today) {
-    if (today) {
-        tp::ask_day(s, local_today());
-        return 0;
-    }
-    if (!code) return 0;
-    tp::DiskFiles files;
-    tp::HeadlessBackend none(files);
-    tp::Console con(none, ".");
+// What --partita, --oggi or --giorno asks of the next new game; the files are read (a
+// code's word list) before the terminal is touched. 0 when set, else the exit status.
+int ask_puzzle(tp::Stato& s, const std::optional<std::string>& code, bool today,
+               const std::optional<std::string>& date) {
     std::string refused;
-    try {
-        refused = tp::ask_code(s, con, *code);
-    } catch (const tp::ProgramExit& e) {
-        return leave("tramaparole: ", e.message, e.status);
+    if (today) refused = tp::ask_day(s, local_today());
+    if (date) refused = tp::ask_date(s, *date, local_today());
+    if (code) {
+        tp::DiskFiles files;
+        tp::HeadlessBackend none(files);
+        tp::Console con(none, ".");
+        try {
+            refused = tp::ask_code(s, con, *code);
+        } catch (const tp::ProgramExit& e) {
+            return leave("tramaparole: ", e.message, e.status);
+        }
     }
     if (refused.empty()) return 0;
     leave("tramaparole: ", refused, 2);
@@ -173,7 +186,7 @@ int play(bool mouse, std::unique_ptr<tp::Stato> s) {
     return status;
 }
 
-enum class Action { play, help, version, scores, code, today };
+enum class Action { play, help, version, scores, code, today, day };
 
 // What an argument asks for; std::nullopt for one that is not an option of ours.
 std::optional<Action> action_of(const std::string& a) {
@@ -183,6 +196,7 @@ std::optional<Action> action_of(const std::string& a) {
     if (a == "--no-mouse") return Action::play;  // play, without the mouse
     if (a == "--partita" || a.rfind("--partita=", 0) == 0) return Action::code;
     if (a == "--oggi") return Action::today;
+    if (a == "--giorno" || a.rfind("--giorno=", 0) == 0) return Action::day;
     return std::nullopt;
 }
 
@@ -197,6 +211,7 @@ int main(int argc, char** argv) {
     bool mouse = true;
     Action action = Action::play;
     std::optional<std::string> code;
+    std::optional<std::string> date;
     bool today = false;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
@@ -206,22 +221,34 @@ int main(int argc, char** argv) {
                          kUsage);
             return 2;
         }
-        if (*what == Action::code || *what == Action::today) {
-            if (*what == Action::code && a == "--partita" && i + 1 == argc) {
-                std::fprintf(stderr, "tramaparole: --partita vuole un codice\n\n%s", kUsage);
+        if (*what == Action::code || *what == Action::today || *what == Action::day) {
+            const bool bare = a == "--partita" || a == "--giorno";
+            if (bare && i + 1 == argc) {
+                std::fprintf(stderr, "tramaparole: %s vuole %s\n\n%s", a.c_str(),
+                             *what == Action::code ? "un codice" : "una data (AAAA-MM-GG)", kUsage);
                 return 2;
             }
-            if (code || today) {
+            if (code || today || date) {
                 std::fprintf(stderr,
-                             "tramaparole: una partita sola: --partita o --oggi, una "
+                             "tramaparole: una partita sola: --partita, --oggi o --giorno, una "
                              "volta\n\n%s",
                              kUsage);
                 return 2;
             }
+            const std::string value = bare ? std::string(argv[++i]) : a.substr(a.find('=') + 1);
             if (*what == Action::today) {
                 today = true;
+            } else if (*what == Action::day) {
+                // Read at once, as a code is: a bad date is refused wherever it stands.
+                date = value;
+                auto scratch = std::make_unique<tp::Stato>();
+                if (std::string why = tp::ask_date(*scratch, *date, local_today()); !why.empty()) {
+                    leave("tramaparole: ", why, 2);
+                    std::fputs("Prova: tramaparole -h\n", stderr);
+                    return 2;
+                }
             } else {
-                code = a == "--partita" ? std::string(argv[++i]) : a.substr(10);
+                code = value;
                 std::string why;
                 if (!tp::read_code(*code, &why)) {
                     leave("tramaparole: codice di partita non valido: ", why, 2);
@@ -246,9 +273,10 @@ int main(int argc, char** argv) {
         case Action::play:
         case Action::code:
         case Action::today:
+        case Action::day:
             break;
     }
     auto s = std::make_unique<tp::Stato>();
-    if (int status = ask_puzzle(*s, code, today); status != 0) return status;
+    if (int status = ask_puzzle(*s, code, today, date); status != 0) return status;
     return play(mouse, std::move(s));
 }

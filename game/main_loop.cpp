@@ -10,6 +10,7 @@
 #include "console/exit.h"
 #include "play/gioco.h"
 #include "puzzle/caso.h"
+#include "puzzle/codice.h"
 #include "puzzle/leginiz.h"
 #include "screens/finale.h"
 #include "screens/intro.h"
@@ -18,6 +19,7 @@
 #include "screens/selez.h"
 #include "state/game_files.h"
 #include "state/search_types.h"
+#include "store/giorni.h"
 #include "store/salva.h"
 
 namespace tp {
@@ -67,6 +69,9 @@ void main_loop(Stato& s, Console& con) {
         s.NOMSELEZ = records_file(s.TIPO2);
         GIOCO(s, con);
         if (s.PERSO == 0) ++s.completed;
+        if (const int32_t day = day_of(s.puzzle); day >= 0) {
+            s.days_line = note_day(con, {day, s.TIPO2, s.PANU, s.TEM / 100 * 60 + s.TEM % 100});
+        }
         if (earns_top_ten(s)) SELEZ(s, con, s.TEM, 0);
         if (s.GI == "n") FINALE(s, con);
     }

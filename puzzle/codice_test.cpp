@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
+#include <vector>
 
 #include "console/micros.h"
 #include "puzzle/caso.h"
@@ -14,11 +16,11 @@
 namespace tp {
 namespace {
 
-PuzzleId puzzle(int type, int32_t seed, int list) {
+PuzzleId puzzle(int type, int32_t seed, int32_t list) {
     PuzzleId p;
     p.TIPO2 = static_cast<int16_t>(type);
     p.seed = seed;
-    p.list = static_cast<int16_t>(list);
+    p.list = list;
     return p;
 }
 
@@ -26,12 +28,12 @@ bool same(const PuzzleId& a, const PuzzleId& b) {
     return a.TIPO2 == b.TIPO2 && a.seed == b.seed && a.list == b.list;
 }
 
-// A code as the game writes it: eight characters of the alphabet, a hyphen in the middle.
+// A code as the game writes it: twelve characters of the alphabet, a hyphen in the middle.
 void expect_written_well(const std::string& code) {
-    ASSERT_EQ(code.size(), 9u) << code;
-    EXPECT_EQ(code[4], '-') << code;
+    ASSERT_EQ(code.size(), 13u) << code;
+    EXPECT_EQ(code[6], '-') << code;
     for (size_t i = 0; i < code.size(); ++i) {
-        if (i != 4) {
+        if (i != 6) {
             EXPECT_NE(kCodeAlphabet.find(code[i]), std::string_view::npos) << code;
         }
     }
@@ -48,7 +50,7 @@ TEST(Codice, RoundTripsEveryTypeAndTheEndsOfEveryField) {
     for (const SearchType& t : kSearchTypes) {
         const bool numbers = t.alphabet == Alphabet::digits;
         for (int32_t seed : seeds) {
-            for (int list : {0, 1, 511, kListChecks - 1}) {
+            for (int32_t list : {0, 1, 511, kListChecks / 2 + 7, kListChecks - 1}) {
                 if (numbers && list != 0) continue;
                 PuzzleId p = puzzle(t.TIPO2, seed, list);
                 std::string code = code_text(p);
@@ -64,30 +66,47 @@ TEST(Codice, RoundTripsEveryTypeAndTheEndsOfEveryField) {
 
 TEST(Codice, ReadsAsPlayersTypeIt) {
     const std::string code = code_text(puzzle(2, 123456, 700));
-    std::string lower, bare, spaced;
+    std::string lower, bare, spaced, en_dash, em_dash, fullwidth;
     for (char c : code) {
         lower += static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
         if (c != '-') bare += c;
         spaced += c == '-' ? ' ' : c;
+        en_dash += c == '-' ? "\u2013" : std::string(1, c);
+        em_dash += c == '-' ? "\u2014" : std::string(1, c);
+        // U+FF01.. are ASCII's ! to ~ in full width: three bytes each in UTF-8.
+        const int wide = 0xFF01 + (c - '!');
+        fullwidth += static_cast<char>(0xE0 | wide >> 12);
+        fullwidth += static_cast<char>(0x80 | (wide >> 6 & 0x3F));
+        fullwidth += static_cast<char>(0x80 | (wide & 0x3F));
     }
-    for (const std::string& typed : {lower, bare, spaced, " " + code + " "}) {
+    for (const std::string& typed :
+         {lower, bare, spaced, " " + code + " ", en_dash, em_dash, fullwidth}) {
         std::optional<PuzzleId> p = read_code(typed);
         ASSERT_TRUE(p) << typed;
         EXPECT_TRUE(same(*p, puzzle(2, 123456, 700))) << typed;
     }
+    // Lengths are of characters: fullwidth text one too long says so in characters.
+    std::string why;
+    EXPECT_FALSE(read_code(fullwidth + "\uFF21\uFF21\uFF21\uFF21", &why));
+    EXPECT_EQ(why, "un codice ha 12 caratteri, come ABCDEF-GHJKLM, e questo ne ha 16");
+    EXPECT_FALSE(read_code(fullwidth + fullwidth, &why));
+    EXPECT_EQ(why, "il codice \x8A troppo lungo: ha 26 caratteri, e un codice ne ha 12");
 }
 
 // Every mistyped character and every swap of two different neighbours is refused.
 TEST(Codice, RefusesEveryMistypeAndSwap) {
-    for (const PuzzleId& p : {puzzle(1, 0, 0), puzzle(3, 999999, 333), puzzle(6, kSeeds - 1, 0)}) {
+    int tried = 0;
+    for (const PuzzleId& p : {puzzle(1, 0, 0), puzzle(3, 999999, 333), puzzle(6, kSeeds - 1, 0),
+                              puzzle(kTypeCount - 1, kDayBase + 20820, kListChecks - 1)}) {
         std::string bare = code_text(p);
-        bare.erase(4, 1);
+        bare.erase(6, 1);
         for (size_t i = 0; i < bare.size(); ++i) {
             for (char c : kCodeAlphabet) {
                 if (c == bare[i]) continue;
                 std::string typo = bare;
                 typo[i] = c;
                 EXPECT_FALSE(read_code(typo)) << bare << " -> " << typo;
+                ++tried;
             }
             if (i + 1 < bare.size() && bare[i] != bare[i + 1]) {
                 std::string swapped = bare;
@@ -96,6 +115,7 @@ TEST(Codice, RefusesEveryMistypeAndSwap) {
             }
         }
     }
+    EXPECT_EQ(tried, 4 * kCodeLength * (static_cast<int>(kCodeAlphabet.size()) - 1));
 }
 
 // A code with a good check that names no puzzle: a type past the last, a seed between
@@ -104,27 +124,46 @@ TEST(Codice, RefusesHostileCodes) {
     const std::string good = code_text(puzzle(1, 5000, 12));
     std::string with_zero = good, too_long = good + "A", blank_run = good;
     with_zero[0] = '0';
-    blank_run.insert(4, 12, ' ');
-    const std::string hostile[] = {"",
-                                   "ABCD",
-                                   good.substr(0, 8),
-                                   too_long,
-                                   with_zero,
-                                   "OOOO-OOOO",
-                                   "IIII-1111",
-                                   blank_run,
-                                   std::string("ABCD\0EFGH", 9),
-                                   "\xC3\xA8\xC3\xA8-ABCD",
-                                   std::string(100000, 'A'),
-                                   code_text(puzzle(7, 0, 0)),
-                                   code_text(puzzle(8, kSeeds - 1, 0)),
-                                   code_text(puzzle(1, kClockTicks, 0)),
-                                   code_text(puzzle(2, kDayBase - 1, 0)),
-                                   code_text(puzzle(6, 100, 1))};
+    blank_run.insert(6, 12, ' ');
+    std::vector<std::string> hostile = {"",
+                                        "ABCD",
+                                        good.substr(0, 12),
+                                        too_long,
+                                        with_zero,
+                                        "OOOO-OOOO",
+                                        "IIII-1111",
+                                        blank_run,
+                                        std::string("ABCD\0EFGH", 9),
+                                        std::string("\xC3\xA8\xC3\xA8\xC3\xA8-") + "ABCDEFGH",
+                                        std::string("\xFF\xFE") + "ABCDEF-GHJKLM",
+                                        std::string(100000, 'A'),
+                                        code_text(puzzle(1, kClockTicks, 0)),
+                                        code_text(puzzle(2, kDayBase - 1, 0))};
+    // Past the last type, as far as the code's three bits go.
+    for (int type = kTypeCount + 1; type <= 8; ++type) {
+        hostile.push_back(code_text(puzzle(type, 0, 0)));
+        hostile.push_back(code_text(puzzle(type, kSeeds - 1, 0)));
+    }
+    for (const SearchType& t : kSearchTypes) {
+        if (t.alphabet == Alphabet::digits) hostile.push_back(code_text(puzzle(t.TIPO2, 100, 1)));
+    }
     for (const std::string& code : hostile) {
         std::string why;
         EXPECT_FALSE(read_code(code, &why)) << code;
         EXPECT_FALSE(why.empty()) << code;
+    }
+}
+
+// A code of another version of the generator says so, whatever version it names.
+TEST(Codice, RefusesOtherVersionsByName) {
+    for (int version = 0; version < kGeneratorVersions; ++version) {
+        const std::string code = code_text(puzzle(2, 4242, 99), version);
+        std::string why;
+        const bool read = read_code(code, &why).has_value();
+        EXPECT_EQ(read, version == kGeneratorVersion) << code;
+        if (version != kGeneratorVersion) {
+            EXPECT_NE(why.find("un'altra versione del gioco"), std::string::npos) << why;
+        }
     }
 }
 
@@ -145,6 +184,23 @@ TEST(Codice, DatesAndDays) {
     EXPECT_EQ(date_text(20820), "2027-01-02");
     EXPECT_EQ(italian_date(20820), "2 gennaio 2027");
     EXPECT_EQ(italian_date(day_number(2028, 2, 29)), "29 febbraio 2028");
+    // "del 1°", "dell'8", "dell'11": as Italian writes them, over every month.
+    const char* const months[] = {"gennaio",   "febbraio", "marzo",    "aprile",
+                                  "maggio",    "giugno",   "luglio",   "agosto",
+                                  "settembre", "ottobre",  "novembre", "dicembre"};
+    const struct {
+        int day;
+        const char* said;
+    } days[] = {{1, "del 1\xF8 "}, {8, "dell'8 "}, {11, "dell'11 "}, {31, "del 31 "}};
+    for (int m = 1; m <= 12; ++m) {
+        for (const auto& d : days) {
+            int y = 0, mm = 0, dd = 0;
+            date_of(day_number(2027, m, d.day), y, mm, dd);
+            if (mm != m) continue;  // no 31st in this month
+            EXPECT_EQ(of_day(day_number(2027, m, d.day)),
+                      std::string(d.said) + months[m - 1] + " 2027");
+        }
+    }
     for (int32_t d = 0; d < 80000; d += 7) ASSERT_EQ(read_date(date_text(d)), d);
     for (const char* bad : {"2027-02-29", "2027-04-31", "2027-13-01", "1969-12-31", "2027-1-02",
                             "2027/01/02", "2027-01-0x", ""}) {
@@ -212,9 +268,9 @@ TEST(Codice, ACodeWaitsForItsType) {
 // The result to share names the day or the code, the type and the time, nothing more.
 TEST(Codice, TheResultToShare) {
     const PuzzleId day{5, kDayBase + 20820, 7};
-    EXPECT_EQ(result_line(day, 312),
-              "TRAMAPAROLE 4.1 \xFA partita del 2 gennaio 2027 \xFA Parole francesi \xFA 18 "
-              "parole in 3:12");
+    EXPECT_EQ(result_line(day, 312), "TRAMAPAROLE 4.1 \xFA partita del 2 gennaio 2027, codice " +
+                                         code_text(day) +
+                                         " \xFA Parole francesi \xFA 18 parole in 3:12");
     const PuzzleId clock{6, 1000, 0};
     EXPECT_EQ(result_line(clock, 260), "TRAMAPAROLE 4.1 \xFA partita " + code_text(clock) +
                                            " \xFA Numeri \xFA 18 numeri in 3:00");
@@ -225,10 +281,10 @@ TEST(Codice, TheDaysPuzzle) {
     TestWorld w;
     w.put_data_file("parole2.dt");
     Stato morning, evening, coded;
-    ask_day(morning, 20820);
+    ASSERT_EQ(ask_day(morning, 20820), "");
     make(morning, w.con, 2);
     w.backend.advance(9 * 3600_s);
-    ask_day(evening, 20820);
+    ASSERT_EQ(ask_date(evening, "2027-01-02", 20820), "");
     make(evening, w.con, 2);
     EXPECT_TRUE(same_puzzle(morning, evening));
     EXPECT_EQ(day_of(morning.puzzle), 20820);
@@ -238,7 +294,7 @@ TEST(Codice, TheDaysPuzzle) {
     make(coded, w.con, 2);
     EXPECT_TRUE(same_puzzle(morning, coded));
     Stato next_day;
-    ask_day(next_day, 20821);
+    ASSERT_EQ(ask_day(next_day, 20821), "");
     make(next_day, w.con, 2);
     EXPECT_FALSE(same_puzzle(morning, next_day));
 }
@@ -273,6 +329,120 @@ TEST(Codice, AChangedListIsTold) {
         Stato back;
         EXPECT_EQ(ask_code(back, w.con, code), "");
     }
+}
+
+// Thousands of lists one word away from each delivered list (a word replaced by letters
+// drawn at random, of the same length, as a player edits one): the check of every one
+// differs, so no code of the delivered list opens a grid of an edited one.
+TEST(Codice, EveryOneWordEditIsRefused) {
+    std::mt19937 draw(37);  // NOLINT(cert-msc51-cpp): the same edits on every run
+    int tried = 0;
+    for (const SearchType& t : kSearchTypes) {
+        if (t.alphabet == Alphabet::digits) continue;
+        TestWorld w;
+        w.put_data_file(t.file);
+        Stato s;
+        read_word_list(s, w.con, t);
+        const int size = list_size(t);
+        const int32_t check = list_check(s, size);
+        for (int i = 0; i < 1000; ++i) {
+            const int k = 1 + static_cast<int>(draw() % static_cast<unsigned>(size));
+            const std::string was = s.PAR[k];
+            for (char& c : s.PAR[k]) c = static_cast<char>('A' + draw() % 26);
+            if (s.PAR[k] != was) {
+                ASSERT_NE(list_check(s, size), check)
+                    << t.file << ": " << was << " -> " << s.PAR[k];
+                ++tried;
+            }
+            s.PAR[k] = was;
+        }
+    }
+    EXPECT_GT(tried, 4000);
+}
+
+// A day asked for, alike from the command line and the page's address.
+TEST(Codice, DaysAskedFor) {
+    const int32_t today = day_number(2027, 1, 8);
+    const struct {
+        const char* date;
+        int32_t day;  // -1: refused
+        const char* said;
+    } cases[] = {
+        {"2027-01-08", today, ""},
+        {"2027-01-07", today - 1, ""},
+        {"2000-01-01", kFirstDay, ""},
+        {"2027-01-09", -1, "il giorno 9 gennaio 2027 non \x8A ancora arrivato"},
+        {"2031-03-01", -1, "il giorno 1\xF8 marzo 2031 non \x8A ancora arrivato"},
+        {"1999-12-31", -1,
+         "il giorno 31 dicembre 1999 \x8A troppo lontano: le partite del giorno vanno dal 1\xF8 "
+         "gennaio 2000 a oggi"},
+        {"2027-02-30", -1,
+         "\"2027-02-30\" non \x8A una data: si scrive AAAA-MM-GG, come 2027-01-08"},
+        {"8 gennaio", -1, "\"8 gennaio\" non \x8A una data: si scrive AAAA-MM-GG, come 2027-01-08"},
+        {"\x1B[2J", -1, "\"?[2J\" non \x8A una data: si scrive AAAA-MM-GG, come 2027-01-08"},
+    };
+    for (const auto& c : cases) {
+        Stato s;
+        EXPECT_EQ(ask_date(s, c.date, today), c.said) << c.date;
+        EXPECT_EQ(s.next_day, c.day) << c.date;
+    }
+    // A clock before 2000 (or before 1970) plays no day's puzzle and says why.
+    for (int32_t clock : {kFirstDay - 1, int32_t{-3}}) {
+        Stato s;
+        EXPECT_NE(ask_day(s, clock).find("prima del 1\xF8 gennaio 2000"), std::string::npos);
+        EXPECT_EQ(s.next_day, -1);
+        EXPECT_NE(ask_date(s, "2001-05-05", clock).find("non \x8A ancora arrivato"),
+                  std::string::npos);
+    }
+}
+
+// The page's address: what it may ask, in either case; anything else is told, and set
+// nothing.
+TEST(Codice, ThePagesAddress) {
+    TestWorld w;
+    w.put_data_file("parole.dt");
+    Stato made;
+    make(made, w.con, 1);
+    const std::string code = code_text(made.puzzle);
+    const int32_t today = day_number(2027, 1, 8);
+    const struct {
+        std::string address;
+        int16_t type;  // of the puzzle set
+        int32_t day;
+        const char* said;  // "" when set; else a part of the message
+    } cases[] = {
+        {"", 0, -1, ""},
+        {"oggi", 0, today, ""},
+        {"OGGI", 0, today, ""},
+        {"giorno=2027-01-01", 0, today - 7, ""},
+        {"Giorno=2027-01-09", 0, -1, "non \x8A ancora arrivato"},
+        {"partita=" + code, 1, -1, ""},
+        {"PARTITA=" + code, 1, -1, ""},
+        {"partita", 0, -1, "si scrive #partita=CODICE, #oggi o #giorno=AAAA-MM-GG"},
+        {"oggi=1", 0, -1, "\"#oggi=1\", che non \x8A una partita"},
+        {"oggi&partita=" + code, 0, -1, "che non \x8A una partita"},
+        {"partita=ABC", 0, -1, "codice di partita non valido"},
+        {"x\x01y", 0, -1, "\"#x?y\""},
+    };
+    for (const auto& c : cases) {
+        Stato s;
+        const std::string said = ask_address(s, w.con, c.address, today);
+        if (*c.said == 0) {
+            EXPECT_EQ(said, "") << c.address;
+        } else {
+            EXPECT_NE(said.find(c.said), std::string::npos) << c.address << ": " << said;
+        }
+        EXPECT_EQ(s.next_puzzle.TIPO2, c.type) << c.address;
+        EXPECT_EQ(s.next_day, c.day) << c.address;
+    }
+    // A code of another list names the page, not a folder.
+    std::string list = w.file("parole.dt");
+    list[list.find('"') + 1] = list[list.find('"') + 1] == 'Z' ? 'Q' : 'Z';
+    w.put_file("parole.dt", list);
+    Stato s;
+    const std::string said = ask_address(s, w.con, "partita=" + code, today);
+    EXPECT_NE(said.find("il file parole.dt di questa pagina"), std::string::npos) << said;
+    EXPECT_EQ(said.find("cartella"), std::string::npos) << said;
 }
 
 // The search-type screen comes up on the code's type, as after choosing it.

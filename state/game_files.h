@@ -18,6 +18,7 @@ enum class FileKind {
     search_type,  // the last search type chosen
     game,         // S in play: salva.dt (the game), then contr.dt (its flag)
     records,      // a family's top ten
+    days,         // the days played: the day's puzzles, one line a day
 };
 
 struct GameFile {
@@ -41,12 +42,16 @@ inline constexpr GameFile kSavedFlagFile{
     true};
 inline constexpr GameFile kSavedGameFile{"salva.dt",  FileKind::game, false, false,
                                          "S in play", Family::words,  true};
+inline constexpr GameFile kDaysFile{
+    "giorni.dt", FileKind::days, false, false, "the end of a game of a day's puzzle", Family::words,
+    true};
 
 // Every file of the game, in the order of the rows above: the settings, the search
-// type, the saved game (its flag first), the records of each family, the word lists.
+// type, the saved game (its flag first), the days played, the records of each family,
+// the word lists.
 inline std::vector<GameFile> game_files() {
-    std::vector<GameFile> files = {kSoundFile, kColoursFile, kSearchTypeFile, kSavedFlagFile,
-                                   kSavedGameFile};
+    std::vector<GameFile> files = {kSoundFile,     kColoursFile,   kSearchTypeFile,
+                                   kSavedFlagFile, kSavedGameFile, kDaysFile};
     for (const RecordsFamily& f : kFamilies) {
         files.push_back({f.records, FileKind::records, true, false, "the top ten's name entry",
                          f.family, true});

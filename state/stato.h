@@ -11,7 +11,7 @@ namespace tp {
 struct PuzzleId {
     int16_t TIPO2 = 0;  // 0: no puzzle (none asked for, or not known)
     int32_t seed = 0;   // a clock tick of the day, or a day's puzzle
-    int16_t list = 0;   // check of the word list as read, 0 for numbers
+    int32_t list = 0;   // check of the word list as read, 0 for numbers
 };
 
 struct Stato {
@@ -52,6 +52,7 @@ struct Stato {
     int32_t next_day = -1;  // or this day's puzzle of the type chosen; -1 none
     PuzzleId puzzle;        // the last new game's puzzle; TIPO2 0 after a resumed game
     int16_t completed = 0;  // games completed in this run (the page offers a result)
+    std::string days_line;  // after a game of a day's puzzle: the days played, or why not
 };
 
 }  // namespace tp

@@ -109,7 +109,7 @@ TEST(CommandLine, PuzzleCodes) {
     std::string typo = code;
     typo[0] = typo[0] == 'A' ? 'B' : 'A';
     PuzzleId other = p;
-    other.list = static_cast<int16_t>((p.list + 1) % kListChecks);
+    other.list = (p.list + 1) % kListChecks;
     struct Case {
         std::string args;
         int status;
@@ -120,7 +120,17 @@ TEST(CommandLine, PuzzleCodes) {
         {"--no-mouse --oggi", 1, "va avviato in un terminale"},
         {"--partita " + typo, 2, "codice di partita non valido: il codice non torna"},
         {"--partita OOOO-1111", 2, "il carattere \"O\" non \xc3\xa8 in un codice"},
-        {"--partita=", 2, "un codice ha 8 caratteri"},
+        {"--partita=", 2, "un codice ha 12 caratteri"},
+        {"--partita " + code.substr(0, 6) + "\xe2\x80\x93" + code.substr(7), 1,
+         "va avviato in un terminale"},
+        {"--giorno 2001-01-01", 1, "va avviato in un terminale"},
+        {"--giorno=2001-01-01", 1, "va avviato in un terminale"},
+        {"--giorno", 2, "--giorno vuole una data"},
+        {"--giorno=2999-01-01", 2, "il giorno 1\xc2\xb0 gennaio 2999 non \xc3\xa8 ancora arrivato"},
+        {"--giorno 1999-12-31", 2, "dal 1\xc2\xb0 gennaio 2000 a oggi"},
+        {"--giorno 2027-13-01", 2, "non \xc3\xa8 una data: si scrive AAAA-MM-GG"},
+        {"--giorno 2001-01-01 --oggi", 2, "una partita sola"},
+        {"-h --giorno 2001-02-29", 2, "non \xc3\xa8 una data"},
         {"--partita", 2, "--partita vuole un codice"},
         {"--oggi --partita " + code, 2, "una partita sola"},
         {"--partita " + code_text(other), 2, "un'altra lista di parole, non con il file parole.dt"},

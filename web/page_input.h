@@ -39,9 +39,9 @@ constexpr std::size_t record_length(char kind) {
 
 // What the game says of its puzzle to the page (web_puzzle_info, share.js): these
 // fields in this order, separated by tabs.
-enum class PuzzleField { code, type, day, completed, time, result };
-inline constexpr std::array<const char*, 6> kPuzzleFields{"code",      "type", "day",
-                                                          "completed", "time", "result"};
+enum class PuzzleField { code, type, day, completed, time, result, days };
+inline constexpr std::array<const char*, 7> kPuzzleFields{"code", "type",   "day", "completed",
+                                                          "time", "result", "days"};
 constexpr std::size_t at(PuzzleField f) { return static_cast<std::size_t>(f); }
 
 }  // namespace tp

@@ -38,6 +38,8 @@ const char* kind_name(tp::FileKind k) {
             return "game";
         case tp::FileKind::records:
             return "records";
+        case tp::FileKind::days:
+            return "days";
     }
     return "";
 }

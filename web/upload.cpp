@@ -11,6 +11,7 @@
 #include "state/game_files.h"
 #include "state/search_types.h"
 #include "state/stato.h"
+#include "store/giorni.h"
 #include "store/salva.h"
 #include "web/web_backend.h"
 
@@ -102,6 +103,8 @@ std::string check_upload(const std::string& name, const std::string& bytes) {
                 }
             }
             con.close_file();
+        } else if (f.kind == FileKind::days) {
+            if (std::string trouble = read_days(bytes).trouble; !trouble.empty()) return trouble;
         } else if (std::string_view(f.name) == kSavedFlagFile.name) {
             CONTROF(*s, con, 1);
             // A flag that says there is a saved game comes with the one it names: the

@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Puzzle codes in the page: #partita=CODICE and #oggi give the grids and words that the
 terminal edition makes for the same code (tests/codice_grid.cpp prints those), cell by
-cell; the file bar shows the code with a link to it; a bad code is refused before the
-game draws anything.
+cell; the file bar shows the code with a link to it; a bad code or a malformed address
+is refused before the game draws anything, with a way to play without it; an address
+changed while the game runs sets the next new game.
 
 The scenario "terminal" plays a code in the terminal edition itself (tmux): the
 search-type screen on the code's type, the same grid, and the code printed at the end
@@ -164,8 +165,9 @@ def scenario_day(suite):
     line = p.js("let s = ''; for (let q = Module._web_puzzle_info(); HEAPU8[q] !== 0; q++)"
                 " s += String.fromCharCode(HEAPU8[q]);"
                 " return [...s.split('\\t')[5]].map((c) => CP437[c.charCodeAt(0)]).join('');")
-    expect(line.startswith("TRAMAPAROLE 4.1 \u00b7 partita del 2 gennaio 2027 \u00b7 Parole"
-                           " francesi \u00b7 18 parole in "), "result line %r" % line)
+    expect(line.startswith("TRAMAPAROLE 4.1 \u00b7 partita del 2 gennaio 2027, codice %s \u00b7"
+                           " Parole francesi \u00b7 18 parole in " % want["code"]),
+           "result line %r" % line)
     for w in want["words"]:
         expect(w not in line, "the result gives away %s" % w)
     # Left by the menu and the title's question: the code stays in the bar.
@@ -182,18 +184,65 @@ def scenario_day(suite):
     expect(p.js("return !document.getElementById('puzzle').hidden &&"
                 " document.getElementById('puzzle-link').textContent") == want["code"],
            "the code should stay in the bar once the game has ended")
+    # The day is counted: the days played in the bar, the file among the player's.
+    days = p.js("return !document.getElementById('days').hidden &&"
+                " document.getElementById('days').textContent")
+    expect(days == "Giorni di fila: 1 \u00b7 giorni giocati: 1 \u00b7 migliore serie: 1",
+           "the days played in the bar: %r" % days)
+    stored = p.js("return Page.storedNames()")
+    expect("giorni.dt" in stored, "giorni.dt stored: %r" % stored)
 
 
 def scenario_bad_code(suite):
+    """Refused before the game draws anything, in the page's words, with "Gioca senza
+    codice" in place of "Gioca ancora": it plays with no address."""
     p = suite.page("bad")
-    open_at(p, "#partita=OOOO-1111")
-    p.keys("x")
-    message = p.wait_for("the refusal", lambda: p.js(
-        "return document.body.classList.contains('ended') &&"
-        " document.getElementById('message').textContent"))
-    expect("codice di partita non valido" in message, "message %r" % message)
-    v = p.view()
-    expect(all(row.strip() == "" for row in v["text"]), "the game drew before refusing", v)
+    for fragment, said in (("#partita=OOOO-1111", "codice di partita non valido"),
+                           ("#oggi&partita=ABCDEF-GHJKLM", "che non \u00e8 una partita"),
+                           ("#partita", "si scrive #partita=CODICE, #oggi o #giorno=AAAA-MM-GG"),
+                           ("#giorno=2027-01-03", "il giorno 3 gennaio 2027 non \u00e8 ancora"
+                                                  " arrivato")):
+        open_at(p, fragment)
+        p.js("window.tramaparole.today = arguments[0]", FIXED_DAY)
+        p.keys("x")
+        message = p.wait_for("the refusal", lambda: p.js(
+            "return document.body.classList.contains('ended') &&"
+            " document.getElementById('message').textContent"))
+        expect(said in message and "cartella" not in message, "%s: message %r" % (fragment,
+                                                                                   message))
+        ending = p.js("return document.getElementById('ending').textContent")
+        expect("errore" not in ending, "%s: shown as a fault: %r" % (fragment, ending))
+        v = p.view()
+        expect(all(row.strip() == "" for row in v["text"]), "the game drew before refusing", v)
+        expect(p.js("return document.getElementById('again').hidden &&"
+                    " !document.getElementById('without').hidden"), "Gioca senza codice offered")
+    p.d.find_element(wt.By.ID, "without").click()
+    p.wait_for("the page without the address", lambda: p.js(
+        "return location.hash === '' && document.body.classList.contains('ready')"), timeout=20)
+    wt.start_game(p)
+    wt.to_search_type(p)
+
+
+def scenario_address_change(suite):
+    """A new address in the same tab, while the game runs, sets the next new game; a
+    malformed one says what is wrong and offers to play without it."""
+    want = native(suite, *codes(suite))[1]
+    p = suite.page("hash")
+    open_at(p, "")
+    wt.start_game(p)
+    p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
+    p.js("location.hash = '#oggi&partita=' + arguments[0]", want["code"])
+    said = p.wait_for("the refusal in the bar", lambda: p.js(
+        "return !document.querySelector('#asked button').hidden &&"
+        " document.querySelector('#asked [role=status]').textContent"))
+    expect("che non \u00e8 una partita" in said, "said %r" % said)
+    p.js("location.hash = '#partita=' + arguments[0]", want["code"])
+    p.wait_for("the code taken", lambda: p.js(
+        "return document.querySelector('#asked button').hidden &&"
+        " document.querySelector('#asked [role=status]').textContent.includes('indirizzo')"))
+    v = wt.to_search_type(p)
+    expect(highlighted_type(v) == CODE_TYPES[1][0], "the list starts on the code's type", v)
+    compare(want, wt.to_play(p), want["code"])
 
 
 def scenario_terminal(suite):
@@ -234,7 +283,8 @@ def scenario_terminal(suite):
            "the code and the line that replays it, after the game:\n" + text)
 
 
-SCENARIOS = [scenario_codes, scenario_day, scenario_bad_code, scenario_terminal]
+SCENARIOS = [scenario_codes, scenario_day, scenario_bad_code, scenario_address_change,
+             scenario_terminal]
 
 
 def main(argv):

@@ -412,11 +412,15 @@ const Page = {
     // The game's message as the game writes it; the page's words around it.
     const text = [...message].map((c) => (c.charCodeAt(0) < 256 ? CP437[c.charCodeAt(0)] : c)).join('');
     document.getElementById('message').textContent = text;
+    // Status 2: the game refused what the address asked for (share.js offers to play without it).
+    const refused = status === 2;
     document.getElementById('ending').textContent =
-      status === 0 ? 'Il gioco è finito.' : 'Il gioco si è fermato per questo errore:';
+      status === 0 ? 'Il gioco è finito.' : refused ? 'La partita dell\'indirizzo non si può giocare:' : 'Il gioco si è fermato per questo errore:';
+    document.getElementById('again').hidden = refused;
+    document.getElementById('without').hidden = !refused;
     document.body.classList.add('ended');
     this.refreshFiles();
-    if (status !== 0) this.fileBar.offerRepair(text);
+    if (status !== 0 && !refused) this.fileBar.offerRepair(text);
   },
 
   // The player's files: down as the terminal edition keeps them (files.js), and up
