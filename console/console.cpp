@@ -20,6 +20,8 @@ namespace {
 // so no file, however long, is held in memory.
 constexpr size_t kFilePart = 64 << 10;
 constexpr size_t kMaxItemBytes = 1 << 20;
+// A file read_bytes reads at once, whole.
+constexpr size_t kMaxFileBytes = 1 << 20;
 // How often a game asks again for a lock that another game holds.
 constexpr Micros kLockRetry = 10_ms;
 
