@@ -164,7 +164,8 @@ def scenario_day(suite):
     # (The game's own line, made in C++, for the time of play so far.)
     line = p.js("let s = ''; for (let q = Module._web_puzzle_info(); HEAPU8[q] !== 0; q++)"
                 " s += String.fromCharCode(HEAPU8[q]);"
-                " return [...s.split('\\t')[5]].map((c) => CP437[c.charCodeAt(0)]).join('');")
+                " const result = s.split('\\t')[PUZZLE_INFO.indexOf('result')];"
+                " return [...result].map((c) => CP437[c.charCodeAt(0)]).join('');")
     expect(line.startswith("TRAMAPAROLE 4.1 \u00b7 partita del 2 gennaio 2027, codice %s \u00b7"
                            " Parole francesi \u00b7 18 parole in " % want["code"]),
            "result line %r" % line)
@@ -241,7 +242,7 @@ def scenario_address_change(suite):
         "return document.querySelector('#asked button').hidden &&"
         " document.querySelector('#asked [role=status]').textContent.includes('indirizzo')"))
     v = wt.to_search_type(p)
-    expect(highlighted_type(v) == CODE_TYPES[1][0], "the list starts on the code's type", v)
+    expect(highlighted_type(suite, v) == code_types(suite.tables)[1][0], "the list starts on the code's type", v)
     compare(want, wt.to_play(p), want["code"])
 
 
