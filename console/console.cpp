@@ -185,6 +185,16 @@ Micros Console::now() { return backend_.now(); }
 
 bool Console::hidden() { return backend_.hidden(); }
 
+void Console::prompt(const Prompt& p) {
+    if (p == prompt_) return;
+    prompt_ = p;
+    backend_.prompt(prompt_);
+}
+
+void Console::say(const std::string& sentence) {
+    if (!sentence.empty()) backend_.announce(sentence);
+}
+
 bool Console::wait_until(Micros until) {
     collect();
     if (!keys_.empty()) return true;

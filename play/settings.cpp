@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "screens/finale.h"
 #include "state/game_files.h"
@@ -77,6 +78,21 @@ void step(Console& con, const Nome (&list)[N], int16_t& v) {
 
 const std::string kFull = "\xDB";
 const std::string kHeavy = "\xCD";
+
+// The six settings as the frame shows them now, name and value, from the rows this
+// screen wrote them on.
+Prompt settings_prompt(const Console& con, int PP) {
+    std::vector<std::string> items;
+    for (int r = 5; r <= 15; r += 2) {
+        std::string t;
+        for (int c = 24; c <= 55; ++c) {
+            t += static_cast<char>(con.screen().cells()[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)].ch);
+        }
+        items.push_back(trim(t));
+    }
+    return menu_prompt("Impostazioni", items, (PP - 5) / 2,
+                       {enter_key("Cambia (Invio)"), {"Inizia (Spazio)", key::space}, esc_key()});
+}
 
 void draw_frame(Console& con) {
     con.color_fg(2);
@@ -215,10 +231,16 @@ void settings_screen(Stato& s, Console& con) {
     write_tpo(con, s.TPO, "");
     PUZZLE(con, s.FO, s.CR, s.FR, s.CC);
 
+    con.say("Impostazioni. Su e gi\x97 per scegliere, Invio per cambiare, Spazio per iniziare.");
+    int said = 0;  // the row said last
     for (;;) {
         con.color_fg(14);
         con.locate(PP, 56);
         con.print_line(chr(27));
+        const Prompt p = settings_prompt(con, PP);
+        if (PP != said || p.items != con.prompt().items) con.say(p.items[static_cast<size_t>(p.chosen)]);
+        said = PP;
+        con.prompt(p);
         // Nothing moves on this screen: sleep until a key comes.
         std::string k = con.wait_whole_key();
         if (k == key::esc) ESCDOS(s, con, 20, 32, 14);

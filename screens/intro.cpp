@@ -3,6 +3,7 @@
 #include "screens/intro.h"
 
 #include "console/console.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "screens/pace.h"
 #include "state/game_files.h"
@@ -69,6 +70,8 @@ void INTRO(Stato& s, Console& con) {
 
     con.play("l30O4f#fd#c<a#gf#fd#cp20");
 
+    con.say("TRAMAPAROLE 4.1, presentazione. Premi un tasto per continuare.");
+    con.prompt(any_key_prompt());
     Pace steps(con);
     int Y = 3, K = 0, L = 0;
     for (;;) {
