@@ -79,16 +79,21 @@ void step(Console& con, const Nome (&list)[N], int16_t& v) {
 const std::string kFull = "\xDB";
 const std::string kHeavy = "\xCD";
 
-// The six settings as the frame shows them now, name and value, from the rows this
-// screen wrote them on.
+const char* const kLabels[] = {"Salva Impostazioni:",        "Colore Fondo:",
+                               "Colore Fondo Riquadro:",     "Colore Cornice Riquadro:",
+                               "Colore Caratteri Riquadro:", "Tempo di gioco in minuti:"};
+
+// The six settings as the frame shows them now, name and value, the value read back
+// from the row this screen wrote it on, after its name.
 Prompt settings_prompt(const Console& con, int PP) {
     std::vector<std::string> items;
-    for (int r = 5; r <= 15; r += 2) {
-        std::string t;
-        for (int c = 24; c <= 55; ++c) {
-            t += static_cast<char>(con.screen().cells()[static_cast<size_t>(r - 1)][static_cast<size_t>(c - 1)].ch);
+    for (int i = 0; i < 6; ++i) {
+        const auto& row = con.screen().cells()[static_cast<size_t>(4 + 2 * i)];
+        std::string value;
+        for (size_t c = 23 + std::string_view(kLabels[i]).size(); c < 55; ++c) {
+            value += static_cast<char>(row[c].ch);
         }
-        items.push_back(trim(t));
+        items.push_back(std::string(kLabels[i]) + " " + trim(value));
     }
     return menu_prompt("Impostazioni", items, (PP - 5) / 2,
                        {enter_key("Cambia (Invio)"), {"Inizia (Spazio)", key::space}, esc_key()});
@@ -110,12 +115,9 @@ void draw_frame(Console& con) {
     con.print_line("\xC8" + repeat(kHeavy, 34) + "\xBC");
 
     con.color_fg(10);
-    const char* labels[] = {"Salva Impostazioni:",        "Colore Fondo:",
-                            "Colore Fondo Riquadro:",     "Colore Cornice Riquadro:",
-                            "Colore Caratteri Riquadro:", "Tempo di gioco in minuti:"};
     for (int i = 0; i < 6; ++i) {
         con.locate(5 + 2 * i, 24);
-        con.print_line(labels[i]);
+        con.print_line(kLabels[i]);
     }
     con.locate(17, 24);
     con.print("****");

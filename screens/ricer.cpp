@@ -54,10 +54,17 @@ void side_frames(Console& con, int base) {
     }
 }
 
+// A type's label without the dots that fill its place.
+std::string spoken_label(const SearchType& t) {
+    std::string label = t.label;
+    while (!label.empty() && (label.back() == '.' || label.back() == ' ')) label.pop_back();
+    return label;
+}
+
 // The menu as the player has it: the types' names, the chosen one marked.
 Prompt type_prompt(int TIPO2) {
     std::vector<std::string> items;
-    for (const SearchType& t : kSearchTypes) items.push_back(trim(t.label));
+    for (const SearchType& t : kSearchTypes) items.push_back(spoken_label(t));
     return menu_prompt("Scelta ricerca", items, TIPO2 - 1, {enter_key("Conferma (Invio)"), esc_key()});
 }
 
@@ -65,7 +72,7 @@ Prompt type_prompt(int TIPO2) {
 void mark_type(Console& con, int TIPO2) {
     SELETIPO(con, TIPO2);
     con.prompt(type_prompt(TIPO2));
-    if (const SearchType* t = search_type(TIPO2)) con.say(trim(t->label));
+    if (const SearchType* t = search_type(TIPO2)) con.say(spoken_label(*t));
 }
 
 // A click on a label moves the highlight there with the tone of Up and Down; a
@@ -138,7 +145,7 @@ void RICER(Stato& s, Console& con, int first) {
     if (search_type(first)) s.TIPO2 = static_cast<int16_t>(first);
     SELETIPO(con, s.TIPO2);
     con.say("Scelta ricerca. Su e gi\x97 per scegliere, Invio per confermare. Scelta: " +
-            trim(search_type(s.TIPO2)->label));
+            spoken_label(*search_type(s.TIPO2)));
     con.prompt(type_prompt(s.TIPO2));
 
     for (;;) {
