@@ -199,7 +199,9 @@ bool LILA(Partita& g) {
         if (!quiet) {
             const int rest = 18 - s.PANU;
             con.say("Trovata: " + s.PAR2[g.SA] +
-                    (rest <= 0 ? std::string() : rest == 1 ? ". Ne manca una." : ". Ne mancano " + std::to_string(rest) + "."));
+                    (rest <= 0   ? std::string()
+                     : rest == 1 ? ". Ne manca una."
+                                 : ". Ne mancano " + std::to_string(rest) + "."));
         }
         if (s.PANU >= 18) {
             completion(g);

@@ -257,7 +257,8 @@ void start_sequence(Partita& g) {
     g.NB = 1;
     g.NA = 1;
     con.play("l30");
-    con.say(is_numbers(s.TIPO2) ? "Si gioca: trova i diciotto numeri." : "Si gioca: trova le diciotto parole.");
+    con.say(is_numbers(s.TIPO2) ? "Si gioca: trova i diciotto numeri."
+                                : "Si gioca: trova le diciotto parole.");
     for (int n = 3; n >= 1; --n) {
         con.play(s.SOU == 0 ? "O4AP2" : "P2");
         show_message(con, "* *" + num_item(n) + "* *");

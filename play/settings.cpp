@@ -240,7 +240,8 @@ void settings_screen(Stato& s, Console& con) {
         con.locate(PP, 56);
         con.print_line(chr(27));
         const Prompt p = settings_prompt(con, PP);
-        if (PP != said || p.items != con.prompt().items) con.say(p.items[static_cast<size_t>(p.chosen)]);
+        if (PP != said || p.items != con.prompt().items)
+            con.say(p.items[static_cast<size_t>(p.chosen)]);
         said = PP;
         con.prompt(p);
         // Nothing moves on this screen: sleep until a key comes.

@@ -12,7 +12,7 @@
 #include "console/text.h"
 #include "state/search_types.h"
 #include "test_world/test_world.h"
-#include "whole_run.h"
+#include "tests/whole_run.h"
 
 namespace tp {
 namespace {
@@ -44,14 +44,15 @@ struct Asked {
         auto matches = [&](const Prompt& p) {
             if (p.kind != e.kind) return false;
             if (e.text == "*") return true;
-            if (p.kind == Kind::menu) return p.items.at(static_cast<size_t>(p.chosen)).rfind(e.text, 0) == 0;
+            if (p.kind == Kind::menu)
+                return p.items.at(static_cast<size_t>(p.chosen)).rfind(e.text, 0) == 0;
             if (p.kind == Kind::text) return p.value == e.text;
             return p.text.rfind(e.text, 0) == 0;
         };
         while (at < prompts.size() && !matches(prompts[at])) ++at;
         if (at == prompts.size()) {
-            return ::testing::AssertionFailure() << "not asked in order: kind "
-                                                 << static_cast<int>(e.kind) << " " << e.text;
+            return ::testing::AssertionFailure()
+                   << "not asked in order: kind " << static_cast<int>(e.kind) << " " << e.text;
         }
         ++at;
     }
@@ -80,92 +81,89 @@ TEST(Meaning, EveryScreenStatesItsPromptAndSaysItsEvents) {
     run_whole_program(
         w, {{"contr.dt", "1\r\n"}, {"salva.dt", saved_game_one_word_left(1)}},
         {
-            {"x", 3_s},                                     // the intro
-            {key::esc, 1_s}, {"n", 1_s},                    // the title: leave? no
-            {"i", 1_s},                                     // play
-            {key::down, 1_s}, {key::up, 1_s}, {key::enter, 1_s},  // the search type
-            {key::down, 1_s}, {key::esc, 1_s}, {"n", 1_s},  // settings: leave? no
-            {key::space, 1_s},                              // start
-            {key::right, 8_s}, {key::enter, 1_s}, {key::space, 1_s},  // a letter refused
-            {"p", 1_s}, {"x", 1_s},                         // the pause
-            {key::f1, 1_s}, {"x", 1_s},                     // the top ten
-            {key::ctrl_s, 1_s},                             // the sound
-            {key::esc, 2_s}, {"s", 1_s},                    // to the title
-            {"p", 1_s}, {key::space, 1_s},                  // the saved game: one word left
-            {key::right, 8_s},
-            {key::enter, 1_s}, {key::enter, 1_s}, {key::enter, 1_s}, {key::enter, 1_s},
-            {key::enter, 1_s}, {key::enter, 1_s}, {key::enter, 1_s}, {key::enter, 1_s},
-            {key::enter, 1_s}, {key::enter, 1_s}, {key::enter, 1_s}, {key::enter, 1_s},
-            {key::space, 1_s},
-            {"n", 5_s},                                      // play again? no
-            {"A", 1_s}, {"B", 1_s}, {key::backspace, 1_s}, {"C", 1_s}, {key::enter, 1_s},
-            {"x", 1_s},                                      // the new table
+            {"x", 3_s},                                                // the intro
+            {key::esc, 1_s},    {"n", 1_s},                            // the title: leave? no
+            {"i", 1_s},                                                // play
+            {key::down, 1_s},   {key::up, 1_s},    {key::enter, 1_s},  // the search type
+            {key::down, 1_s},   {key::esc, 1_s},   {"n", 1_s},         // settings: leave? no
+            {key::space, 1_s},                                         // start
+            {key::right, 8_s},  {key::enter, 1_s}, {key::space, 1_s},  // a letter refused
+            {"p", 1_s},         {"x", 1_s},                            // the pause
+            {key::f1, 1_s},     {"x", 1_s},                            // the top ten
+            {key::ctrl_s, 1_s},                                        // the sound
+            {key::esc, 2_s},    {"s", 1_s},                            // to the title
+            {"p", 1_s},         {key::space, 1_s},  // the saved game: one word left
+            {key::right, 8_s},  {key::enter, 1_s}, {key::enter, 1_s},
+            {key::enter, 1_s},  {key::enter, 1_s}, {key::enter, 1_s},
+            {key::enter, 1_s},  {key::enter, 1_s}, {key::enter, 1_s},
+            {key::enter, 1_s},  {key::enter, 1_s}, {key::enter, 1_s},
+            {key::enter, 1_s},  {key::space, 1_s}, {"n", 5_s},  // play again? no
+            {"A", 1_s},         {"B", 1_s},        {key::backspace, 1_s},
+            {"C", 1_s},         {key::enter, 1_s}, {"x", 1_s},  // the new table
         });
 
-    EXPECT_TRUE(AskedInOrder(w.backend.prompts,
-                             {
-                                 {Kind::any_key, "*"},
-                                 {Kind::keys, "*"},
-                                 {Kind::question, "Esci al DOS?"},
-                                 {Kind::keys, "*"},
-                                 {Kind::menu, first_type},
-                                 {Kind::menu, last_type},
-                                 {Kind::menu, first_type},
-                                 {Kind::menu, "Salva Impostazioni: S"},
-                                 {Kind::menu, "Colore Fondo: Blu"},
-                                 {Kind::question, "Esci al DOS?"},
-                                 {Kind::menu, "*"},
-                                 {Kind::play, "*"},
-                                 {Kind::any_key, "*"},  // the pause
-                                 {Kind::play, "*"},
-                                 {Kind::any_key, "*"},  // the top ten
-                                 {Kind::play, "*"},
-                                 {Kind::question, "Vai al men\xA3?"},
-                                 {Kind::keys, "*"},
-                                 {Kind::play, "B, riga 1, colonna 2"},
-                                 {Kind::question, "Giochi ancora?"},
-                                 {Kind::text, ""},
-                                 {Kind::text, "A"},
-                                 {Kind::text, "AB"},
-                                 {Kind::text, "A"},
-                                 {Kind::text, "AC"},
-                                 {Kind::any_key, "*"},  // the new table
-                                 {Kind::none, "*"},     // the farewell
-                             }));
-    EXPECT_TRUE(SaidInOrder(w.backend.said,
-                            {
-                                "TRAMAPAROLE 4.1, presentazione",
-                                "TRAMAPAROLE, istruzioni",
-                                "Esci al DOS? S\x8D o no.",
-                                "Scelta ricerca.",
-                                last_type,
-                                first_type,
-                                "Impostazioni.",
-                                "Colore Fondo: Blu",
-                                "Esci al DOS?",
-                                "Si gioca: trova le diciotto parole.",
-                                "Via!",
-                                "",  // the cell moved to
-                                "Scelta ",
-                                "Parola rifiutata",
-                                "Pausa. Devi scoprire ancora 18 parole.",
-                                "Fine della pausa",
-                                "Primi dieci posti, Tramaparole di parole.",
-                                "Suono ",
-                                "Vai al men\xA3? S\x8D o no.",
-                                "B, riga 1, colonna 2",
-                                "Scelta B",
-                                "Trovata: BIGLIETTERIA",
-                                "Lista completata!",
-                                "Giochi ancora? S\x8D o no.",
-                                "Nuovo record!",
-                                "A",
-                                "B",
-                                "Cancellato B",
-                                "C",
-                                "Primi dieci posti aggiornati",
-                                "Grazie per aver giocato a TRAMAPAROLE!",
-                            }));
+    EXPECT_TRUE(AskedInOrder(w.backend.prompts, {
+                                                    {Kind::any_key, "*"},
+                                                    {Kind::keys, "*"},
+                                                    {Kind::question, "Esci al DOS?"},
+                                                    {Kind::keys, "*"},
+                                                    {Kind::menu, first_type},
+                                                    {Kind::menu, last_type},
+                                                    {Kind::menu, first_type},
+                                                    {Kind::menu, "Salva Impostazioni: S"},
+                                                    {Kind::menu, "Colore Fondo: Blu"},
+                                                    {Kind::question, "Esci al DOS?"},
+                                                    {Kind::menu, "*"},
+                                                    {Kind::play, "*"},
+                                                    {Kind::any_key, "*"},  // the pause
+                                                    {Kind::play, "*"},
+                                                    {Kind::any_key, "*"},  // the top ten
+                                                    {Kind::play, "*"},
+                                                    {Kind::question, "Vai al men\xA3?"},
+                                                    {Kind::keys, "*"},
+                                                    {Kind::play, "B, riga 1, colonna 2"},
+                                                    {Kind::question, "Giochi ancora?"},
+                                                    {Kind::text, ""},
+                                                    {Kind::text, "A"},
+                                                    {Kind::text, "AB"},
+                                                    {Kind::text, "A"},
+                                                    {Kind::text, "AC"},
+                                                    {Kind::any_key, "*"},  // the new table
+                                                    {Kind::none, "*"},     // the farewell
+                                                }));
+    EXPECT_TRUE(SaidInOrder(w.backend.said, {
+                                                "TRAMAPAROLE 4.1, presentazione",
+                                                "TRAMAPAROLE, istruzioni",
+                                                "Esci al DOS? S\x8D o no.",
+                                                "Scelta ricerca.",
+                                                last_type,
+                                                first_type,
+                                                "Impostazioni.",
+                                                "Colore Fondo: Blu",
+                                                "Esci al DOS?",
+                                                "Si gioca: trova le diciotto parole.",
+                                                "Via!",
+                                                "",  // the cell moved to
+                                                "Scelta ",
+                                                "Parola rifiutata",
+                                                "Pausa. Devi scoprire ancora 18 parole.",
+                                                "Fine della pausa",
+                                                "Primi dieci posti, Tramaparole di parole.",
+                                                "Suono ",
+                                                "Vai al men\xA3? S\x8D o no.",
+                                                "B, riga 1, colonna 2",
+                                                "Scelta B",
+                                                "Trovata: BIGLIETTERIA",
+                                                "Lista completata!",
+                                                "Giochi ancora? S\x8D o no.",
+                                                "Nuovo record!",
+                                                "A",
+                                                "B",
+                                                "Cancellato B",
+                                                "C",
+                                                "Primi dieci posti aggiornati",
+                                                "Grazie per aver giocato a TRAMAPAROLE!",
+                                            }));
     for (const std::string& s : w.backend.said) {
         EXPECT_FALSE(letter_spaced(s)) << s;
         EXPECT_EQ(s.find("Cursore"), std::string::npos) << s;
@@ -184,8 +182,13 @@ TEST(Meaning, EveryScreenStatesItsPromptAndSaysItsEvents) {
 TEST(Meaning, PromptsOfferTheKeysTheyTake) {
     TestWorld w;
     run_whole_program(w, {{"contr.dt", "1\r\n"}, {"salva.dt", saved_game_one_word_left(1)}},
-                      {{"x", 3_s}, {"p", 1_s}, {key::space, 1_s}, {key::esc, 8_s}, {"s", 1_s},
-                       {key::esc, 1_s}, {"s", 1_s}});
+                      {{"x", 3_s},
+                       {"p", 1_s},
+                       {key::space, 1_s},
+                       {key::esc, 8_s},
+                       {"s", 1_s},
+                       {key::esc, 1_s},
+                       {"s", 1_s}});
     auto codes = [](const Prompt& p) {
         std::vector<std::string> c;
         for (const PromptKey& k : p.keys) c.push_back(k.code);
