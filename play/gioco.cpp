@@ -33,8 +33,8 @@ const Move kMoves[9] = {{0, 0, 0},     {'M', 26, 15},    {'K', 27, 15},
 // What the cursor is on, as the player hears it.
 std::string cursor_text(const Partita& g) {
     const Stato& s = g.s;
-    std::string t = s.RI[g.NB][g.NA] + ", riga " + std::to_string(g.NB) + ", colonna " +
-                    std::to_string(g.NA);
+    std::string t =
+        s.RI[g.NB][g.NA] + ", riga " + std::to_string(g.NB) + ", colonna " + std::to_string(g.NA);
     const int mark = s.CUL[g.NB][g.NA];
     if (mark == 1) t += ", scelta";
     if (mark > 1) t += ", trovata";
