@@ -52,13 +52,13 @@ const std::vector<PromptKey>& play_keys() {
         {"Su a destra", key::ctrl_up},
         {"Gi\x97 a sinistra", key::ctrl_down},
         {"Gi\x97 a destra", key::ctrl_right},
-        {"Scegli (Invio)", key::enter},
-        {"Conferma (Spazio)", key::space},
-        {"Pausa (P)", "p"},
-        {"Salva (S)", "s"},
-        {"Suono (Ctrl+S)", key::ctrl_s},
-        {"Record (F1)", key::f1},
-        {"Men\xA3 (Esc)", key::esc},
+        {"Invio", key::enter},
+        {"Spazio", key::space},
+        {"P", "p"},
+        {"S", "s"},
+        {"Suono", key::ctrl_s},
+        {"F1", key::f1},
+        {"Esc", key::esc},
     };
     return keys;
 }

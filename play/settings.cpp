@@ -96,7 +96,7 @@ Prompt settings_prompt(const Console& con, int PP) {
         items.push_back(std::string(kLabels[i]) + " " + trim(value));
     }
     return menu_prompt("Impostazioni", items, (PP - 5) / 2,
-                       {enter_key("Cambia (Invio)"), {"Inizia (Spazio)", key::space}, esc_key()});
+                       {enter_key(), {"Spazio", key::space}, esc_key()});
 }
 
 void draw_frame(Console& con) {

@@ -65,8 +65,7 @@ std::string spoken_label(const SearchType& t) {
 Prompt type_prompt(int TIPO2) {
     std::vector<std::string> items;
     for (const SearchType& t : kSearchTypes) items.push_back(spoken_label(t));
-    return menu_prompt("Scelta ricerca", items, TIPO2 - 1,
-                       {enter_key("Conferma (Invio)"), esc_key()});
+    return menu_prompt("Scelta ricerca", items, TIPO2 - 1, {enter_key(), esc_key()});
 }
 
 // Marks the chosen type and says it.
