@@ -104,6 +104,13 @@ struct PromptKey {
     std::string code;   // the key code it gives, as collect_keys() writes it
     bool operator==(const PromptKey&) const = default;
 };
+// Cells of a row, from `col`, `length` of them.
+struct Span {
+    int row = 0;
+    int col = 0;
+    int length = 0;
+    bool operator==(const Span&) const = default;
+};
 struct Prompt {
     enum class Kind {
         none,      // nothing to answer: the game is busy or over
@@ -121,6 +128,8 @@ struct Prompt {
     int length = 0;
     std::string value;
     std::vector<PromptKey> keys;  // the keys it takes, in the order to show them
+    // Cells that move by themselves meanwhile, decoration a reader leaves out.
+    std::vector<Span> moving;
     bool operator==(const Prompt&) const = default;
 };
 

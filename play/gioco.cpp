@@ -73,6 +73,7 @@ void state_play(Partita& g, bool moved) {
     p.kind = Prompt::Kind::play;
     p.text = on;
     p.keys = play_keys();
+    p.moving = {{kTitleRow, 1, kTitleEnd + 1}, {kCaptionRow, kCaptionCol + 1, kTrackSteps + 1}};
     con.prompt(p);
 }
 

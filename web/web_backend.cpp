@@ -93,6 +93,12 @@ std::string prompt_json(const Prompt& p) {
         }
         j += "]}";
     }
+    j += "],\"moving\":[";
+    for (size_t i = 0; i < p.moving.size(); ++i) {
+        const Span& m = p.moving[i];
+        j += std::string(i ? "," : "") + "[" + std::to_string(m.row) + "," + std::to_string(m.col) +
+             "," + std::to_string(m.length) + "]";
+    }
     return j + "]}";
 }
 
