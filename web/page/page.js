@@ -94,6 +94,14 @@ const Page = {
   pointer: null, // the cell under a pressed button
   timing: { ready: 0, first_frame: 0 },
 
+  // What the game waits for (its prompt) and what it says: phone.js builds the touch
+  // keys from the one, a11y.js the screen reader's words from both.
+  asked: { kind: 'none', keys: [], moving: [] },
+  prompt(p) {
+    this.asked = p;
+  },
+  say(/* sentence */) {},
+
   // Input.
   push(bytes) {
     this.input.push(...bytes);
@@ -550,8 +558,10 @@ window.addEventListener('DOMContentLoaded', () => {
   Page.refreshFiles();
 
   document.addEventListener('keydown', (e) => {
-    // Keys on the page's own controls stay theirs.
-    if (e.target.closest && e.target.closest('#bar, #end')) return;
+    // Keys on the page's own controls stay theirs: the name's field types through its
+    // own input, and Enter or Space on a touch key presses that key.
+    if (e.target.closest && e.target.closest('#bar, #end, #keys input')) return;
+    if (e.target.closest && e.target.closest('#keys') && (e.key === 'Enter' || e.key === ' ')) return;
     const codes = keyCodes(e);
     if (!codes || Page.ended) return;
     e.preventDefault();
@@ -593,18 +603,6 @@ window.addEventListener('DOMContentLoaded', () => {
   canvas.addEventListener('pointerup', up);
   canvas.addEventListener('pointercancel', up);
 
-  // The keys a phone lacks.
-  for (const b of document.querySelectorAll('#keys button')) {
-    b.addEventListener('pointerdown', (e) => {
-      e.preventDefault();
-      if (!Page.started) {
-        Page.want();
-        return;
-      }
-      const codes = gameKey(b.dataset.key, '', 0);
-      if (codes) Page.key(codes);
-    });
-  }
   document.getElementById('start').addEventListener('click', () => Page.want());
   document.getElementById('again').addEventListener('click', () => Page.update.restart());
   document.getElementById('upload').addEventListener('change', (e) => Page.upload(e.target.files));

@@ -1,13 +1,117 @@
 'use strict';
 // A phone: sideways the console fills the width (Page.fit), "Schermo intero" with the
-// Fullscreen API, a word once when it is held upright, and a magnified view of the
-// cells under a finger, drawn above it, so the player sees the cell a touch takes.
+// Fullscreen API, a word once when it is held upright, a magnified view of the cells
+// under a finger, drawn above it, so the player sees the cell a touch takes, and the
+// touch keys: the keys the game's prompt takes, and for a text it asks for, a field that
+// opens the phone's keyboard.
 
 const LENS_CELLS = [5, 3]; // the cells the lens shows, across and down, the touched one in the middle
 const LENS_SCALE = 3;
+const LENS_CLEAR = 40; // CSS pixels between the lens and the finger
+
+const FIELD_SETTLE_MS = 250; // a field's text is put back to the game's this long after typing
 
 Page.phone = {
   lens: null,
+  shown: '', // the keys on the bar now, as the prompt gave them
+  field: null, // the text field while the game asks for a text
+  sent: '', // the field's text as the game has it once the keys sent are taken
+  typed: 0, // when the player last typed in the field
+
+  // The bar of touch keys for prompt `p`: its keys, each pressed once by a click (a
+  // tap, a screen reader's activation, Enter or Space on it), and its text field.
+  bar(p) {
+    const box = document.getElementById('keys');
+    const shown = JSON.stringify([p.kind, p.text, p.length, p.keys]);
+    if (shown === this.shown) {
+      this.fieldValue(p.value);
+      return;
+    }
+    this.shown = shown;
+    box.replaceChildren();
+    this.field = null;
+    if (p.kind === 'text') box.append(this.makeField(p));
+    for (const k of p.keys) {
+      const b = document.createElement('button');
+      b.type = 'button';
+      b.textContent = k.label;
+      b.dataset.code = k.code.join(',');
+      b.addEventListener('click', () => this.press(k.code));
+      box.append(b);
+    }
+    Page.fit();
+  },
+  press(codes) {
+    if (!Page.started) {
+      Page.want();
+      return;
+    }
+    Page.key(codes);
+  },
+  // A typed character to the game, as the keyboard's would go.
+  typeChar(ch) {
+    const codes = gameKey(ch, '', 0);
+    if (codes) Page.key(codes);
+  },
+
+  // The field: each change of its text goes to the game as the keys that make it,
+  // Backspaces and then characters; the game's own text comes back with the prompt.
+  makeField(p) {
+    const label = document.createElement('label');
+    label.textContent = p.text + ' ';
+    const f = document.createElement('input');
+    f.type = 'text';
+    f.id = 'field';
+    f.maxLength = p.length;
+    f.size = p.length;
+    f.value = p.value;
+    f.setAttribute('inputmode', 'text');
+    f.setAttribute('autocapitalize', 'characters');
+    f.setAttribute('autocomplete', 'off');
+    f.setAttribute('autocorrect', 'off');
+    f.setAttribute('spellcheck', 'false');
+    f.setAttribute('enterkeyhint', 'done');
+    this.sent = p.value;
+    f.addEventListener('input', () => {
+      const was = [...this.sent], now = [...f.value];
+      let same = 0;
+      while (same < was.length && same < now.length && was[same] === now[same]) same++;
+      for (let i = same; i < was.length; i++) this.typeChar('Backspace');
+      for (const ch of now.slice(same)) this.typeChar(ch);
+      this.sent = f.value;
+      this.typed = performance.now();
+    });
+    f.addEventListener('keydown', (e) => {
+      if (e.key !== 'Enter') return;
+      e.preventDefault();
+      this.typeChar('Enter');
+    });
+    label.append(f);
+    this.field = f;
+    return label;
+  },
+  // The game's text in the field, once the player has stopped typing.
+  fieldValue(value) {
+    const f = this.field;
+    if (!f) return;
+    clearTimeout(this.settle);
+    const put = () => {
+      if (performance.now() - this.typed < FIELD_SETTLE_MS) {
+        this.settle = setTimeout(put, FIELD_SETTLE_MS);
+        return;
+      }
+      if (f.value !== value) f.value = value;
+      this.sent = value;
+    };
+    put();
+  },
+  // After the end nothing is asked: no keys.
+  clear() {
+    this.shown = '';
+    this.field = null;
+    document.getElementById('keys').replaceChildren();
+    Page.fit();
+  },
   toldUpright: false, // the word on holding the phone upright, said once a visit
 
   touch() {
@@ -24,6 +128,9 @@ Page.phone = {
   // or turns the phone.
   sayUpright() {
     const note = document.getElementById('upright');
+    // A tablet is no phone: the note names what the player holds.
+    const small = Math.min(window.screen.width, window.screen.height) < 600;
+    document.getElementById('device').textContent = small ? 'il telefono' : 'il tablet';
     if (!this.upright()) {
       note.classList.remove('shown');
       return;
@@ -74,9 +181,15 @@ Page.phone = {
     const cssW = lens.width / dpr, cssH = lens.height / dpr;
     lens.style.width = cssW + 'px';
     lens.style.height = cssH + 'px';
-    const x = Math.min(Math.max(0, e.clientX - cssW / 2), window.innerWidth - cssW);
-    let y = e.clientY - cssH - 40; // clear of the finger
-    if (y < 0) y = e.clientY + 40;
+    // Above the finger, however high it is; where there is no room above, beside it
+    // (on the side with more room), never under the hand.
+    let x = Math.min(Math.max(0, e.clientX - cssW / 2), window.innerWidth - cssW);
+    let y = e.clientY - cssH - LENS_CLEAR;
+    if (y < 0) {
+      y = Math.max(0, Math.min(e.clientY - cssH / 2, window.innerHeight - cssH));
+      x = e.clientX > window.innerWidth / 2 ? e.clientX - cssW - LENS_CLEAR : e.clientX + LENS_CLEAR;
+    }
+    x = Math.max(0, Math.min(x, window.innerWidth - cssW));
     lens.style.left = x + 'px';
     lens.style.top = y + 'px';
     lens.dataset.cell = r + ',' + c;
@@ -137,3 +250,16 @@ window.addEventListener('DOMContentLoaded', () => {
   canvas.addEventListener('pointerup', lift);
   canvas.addEventListener('pointercancel', lift);
 });
+
+// The touch keys follow the game's prompt; after the end there are none.
+{
+  const ask = Page.prompt, finish = Page.finish;
+  Page.prompt = function (p) {
+    ask.call(this, p);
+    Page.phone.bar(p);
+  };
+  Page.finish = function (status, message) {
+    finish.call(this, status, message);
+    Page.phone.clear();
+  };
+}
