@@ -87,8 +87,8 @@ const char* const kLabels[] = {"Salva Impostazioni:",        "Colore Fondo:",
 // from the row this screen wrote it on, after its name.
 Prompt settings_prompt(const Console& con, int PP) {
     std::vector<std::string> items;
-    for (int i = 0; i < 6; ++i) {
-        const auto& row = con.screen().cells()[static_cast<size_t>(4 + 2 * i)];
+    for (size_t i = 0; i < 6; ++i) {
+        const auto& row = con.screen().cells()[4 + 2 * i];
         std::string value;
         for (size_t c = 23 + std::string_view(kLabels[i]).size(); c < 55; ++c) {
             value += static_cast<char>(row[c].ch);

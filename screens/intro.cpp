@@ -68,10 +68,11 @@ void INTRO(Stato& s, Console& con) {
     con.color_fg(15);
     at(con, 14, 23, "TRAMAPAROLE 3.2");
 
-    con.play("l30O4f#fd#c<a#gf#fd#cp20");
-
+    // A key during the tune is kept for the loop below.
     con.say("TRAMAPAROLE 4.1, presentazione. Premi un tasto per continuare.");
     con.prompt(any_key_prompt());
+    con.play("l30O4f#fd#c<a#gf#fd#cp20");
+
     Pace steps(con);
     int Y = 3, K = 0, L = 0;
     for (;;) {

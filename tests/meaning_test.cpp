@@ -26,8 +26,8 @@ struct Asked {
 };
 
 // Whether `said` holds each of `expected` in order, each as the start of a sentence.
-::testing::AssertionResult SaidInOrder(const std::vector<std::string>& said,
-                                       const std::vector<std::string>& expected) {
+::testing::AssertionResult said_in_order(const std::vector<std::string>& said,
+                                         const std::vector<std::string>& expected) {
     size_t at = 0;
     for (const std::string& e : expected) {
         while (at < said.size() && said[at].rfind(e, 0) != 0) ++at;
@@ -37,8 +37,8 @@ struct Asked {
     return ::testing::AssertionSuccess();
 }
 
-::testing::AssertionResult AskedInOrder(const std::vector<Prompt>& prompts,
-                                        const std::vector<Asked>& expected) {
+::testing::AssertionResult asked_in_order(const std::vector<Prompt>& prompts,
+                                          const std::vector<Asked>& expected) {
     size_t at = 0;
     for (const Asked& e : expected) {
         auto matches = [&](const Prompt& p) {
@@ -102,68 +102,68 @@ TEST(Meaning, EveryScreenStatesItsPromptAndSaysItsEvents) {
             {"C", 1_s},         {key::enter, 1_s}, {"x", 1_s},  // the new table
         });
 
-    EXPECT_TRUE(AskedInOrder(w.backend.prompts, {
-                                                    {Kind::any_key, "*"},
-                                                    {Kind::keys, "*"},
-                                                    {Kind::question, "Esci al DOS?"},
-                                                    {Kind::keys, "*"},
-                                                    {Kind::menu, first_type},
-                                                    {Kind::menu, last_type},
-                                                    {Kind::menu, first_type},
-                                                    {Kind::menu, "Salva Impostazioni: S"},
-                                                    {Kind::menu, "Colore Fondo: Blu"},
-                                                    {Kind::question, "Esci al DOS?"},
-                                                    {Kind::menu, "*"},
-                                                    {Kind::play, "*"},
-                                                    {Kind::any_key, "*"},  // the pause
-                                                    {Kind::play, "*"},
-                                                    {Kind::any_key, "*"},  // the top ten
-                                                    {Kind::play, "*"},
-                                                    {Kind::question, "Vai al men\xA3?"},
-                                                    {Kind::keys, "*"},
-                                                    {Kind::play, "B, riga 1, colonna 2"},
-                                                    {Kind::question, "Giochi ancora?"},
-                                                    {Kind::text, ""},
-                                                    {Kind::text, "A"},
-                                                    {Kind::text, "AB"},
-                                                    {Kind::text, "A"},
-                                                    {Kind::text, "AC"},
-                                                    {Kind::any_key, "*"},  // the new table
-                                                    {Kind::none, "*"},     // the farewell
-                                                }));
-    EXPECT_TRUE(SaidInOrder(w.backend.said, {
-                                                "TRAMAPAROLE 4.1, presentazione",
-                                                "TRAMAPAROLE, istruzioni",
-                                                "Esci al DOS? S\x8D o no.",
-                                                "Scelta ricerca.",
-                                                last_type,
-                                                first_type,
-                                                "Impostazioni.",
-                                                "Colore Fondo: Blu",
-                                                "Esci al DOS?",
-                                                "Si gioca: trova le diciotto parole.",
-                                                "Via!",
-                                                "",  // the cell moved to
-                                                "Scelta ",
-                                                "Parola rifiutata",
-                                                "Pausa. Devi scoprire ancora 18 parole.",
-                                                "Fine della pausa",
-                                                "Primi dieci posti, Tramaparole di parole.",
-                                                "Suono ",
-                                                "Vai al men\xA3? S\x8D o no.",
-                                                "B, riga 1, colonna 2",
-                                                "Scelta B",
-                                                "Trovata: BIGLIETTERIA",
-                                                "Lista completata!",
-                                                "Giochi ancora? S\x8D o no.",
-                                                "Nuovo record!",
-                                                "A",
-                                                "B",
-                                                "Cancellato B",
-                                                "C",
-                                                "Primi dieci posti aggiornati",
-                                                "Grazie per aver giocato a TRAMAPAROLE!",
-                                            }));
+    EXPECT_TRUE(asked_in_order(w.backend.prompts, {
+                                                      {Kind::any_key, "*"},
+                                                      {Kind::keys, "*"},
+                                                      {Kind::question, "Esci al DOS?"},
+                                                      {Kind::keys, "*"},
+                                                      {Kind::menu, first_type},
+                                                      {Kind::menu, last_type},
+                                                      {Kind::menu, first_type},
+                                                      {Kind::menu, "Salva Impostazioni: S"},
+                                                      {Kind::menu, "Colore Fondo: Blu"},
+                                                      {Kind::question, "Esci al DOS?"},
+                                                      {Kind::menu, "*"},
+                                                      {Kind::play, "*"},
+                                                      {Kind::any_key, "*"},  // the pause
+                                                      {Kind::play, "*"},
+                                                      {Kind::any_key, "*"},  // the top ten
+                                                      {Kind::play, "*"},
+                                                      {Kind::question, "Vai al men\xA3?"},
+                                                      {Kind::keys, "*"},
+                                                      {Kind::play, "B, riga 1, colonna 2"},
+                                                      {Kind::question, "Giochi ancora?"},
+                                                      {Kind::text, ""},
+                                                      {Kind::text, "A"},
+                                                      {Kind::text, "AB"},
+                                                      {Kind::text, "A"},
+                                                      {Kind::text, "AC"},
+                                                      {Kind::any_key, "*"},  // the new table
+                                                      {Kind::none, "*"},     // the farewell
+                                                  }));
+    EXPECT_TRUE(said_in_order(w.backend.said, {
+                                                  "TRAMAPAROLE 4.1, presentazione",
+                                                  "TRAMAPAROLE, istruzioni",
+                                                  "Esci al DOS? S\x8D o no.",
+                                                  "Scelta ricerca.",
+                                                  last_type,
+                                                  first_type,
+                                                  "Impostazioni.",
+                                                  "Colore Fondo: Blu",
+                                                  "Esci al DOS?",
+                                                  "Si gioca: trova le diciotto parole.",
+                                                  "Via!",
+                                                  "",  // the cell moved to
+                                                  "Scelta ",
+                                                  "Parola rifiutata",
+                                                  "Pausa. Devi scoprire ancora 18 parole.",
+                                                  "Fine della pausa",
+                                                  "Primi dieci posti, Tramaparole di parole.",
+                                                  "Suono ",
+                                                  "Vai al men\xA3? S\x8D o no.",
+                                                  "B, riga 1, colonna 2",
+                                                  "Scelta B",
+                                                  "Trovata: BIGLIETTERIA",
+                                                  "Lista completata!",
+                                                  "Giochi ancora? S\x8D o no.",
+                                                  "Nuovo record!",
+                                                  "A",
+                                                  "B",
+                                                  "Cancellato B",
+                                                  "C",
+                                                  "Primi dieci posti aggiornati",
+                                                  "Grazie per aver giocato a TRAMAPAROLE!",
+                                              }));
     for (const std::string& s : w.backend.said) {
         EXPECT_FALSE(letter_spaced(s)) << s;
         EXPECT_EQ(s.find("Cursore"), std::string::npos) << s;

@@ -504,6 +504,7 @@ window.tramaparole = {
   frames: () => Page.recording || [],
   timing: () => Page.timing,
   tones: () => Page.tones,
+  asked: () => Page.asked,
 };
 
 var Module = {

@@ -9,6 +9,7 @@ const LENS_CELLS = [5, 3]; // the cells the lens shows, across and down, the tou
 const LENS_SCALE = 3;
 const LENS_CLEAR = 40; // CSS pixels between the lens and the finger
 
+const CLICK_AFTER_LIFT_MS = 600; // a click this soon after a lift that acted is that press
 const FIELD_SETTLE_MS = 250; // a field's text is put back to the game's this long after typing
 
 Page.phone = {
@@ -17,6 +18,7 @@ Page.phone = {
   field: null, // the text field while the game asks for a text
   sent: '', // the field's text as the game has it once the keys sent are taken
   typed: 0, // when the player last typed in the field
+  lifted: 0, // when a lift on a key last acted
 
   // The bar of touch keys for prompt `p`: its keys, each pressed once by a click (a
   // tap, a screen reader's activation, Enter or Space on it), and its text field.
@@ -28,6 +30,7 @@ Page.phone = {
       return;
     }
     this.shown = shown;
+    const tall = box.offsetHeight;
     box.replaceChildren();
     this.field = null;
     if (p.kind === 'text') box.append(this.makeField(p));
@@ -36,10 +39,38 @@ Page.phone = {
       b.type = 'button';
       b.textContent = k.label;
       b.dataset.code = k.code.join(',');
-      b.addEventListener('click', () => this.press(k.code));
+      this.pressable(b, k.code);
       box.append(b);
     }
-    Page.fit();
+    // The console keeps its size unless the bar's height changed.
+    if (box.offsetHeight !== tall) Page.fit();
+  },
+  // A key acts once a press: when the finger or the button is lifted on it (slid off,
+  // the press is taken back), or on a click that no such lift made (Enter or Space on
+  // it, a screen reader's or a switch's activation). The click that follows a lift is
+  // that press, even where the key under it is already another (the bar follows the
+  // game's answer).
+  pressable(b, codes) {
+    let down = null; // the pointer pressing it
+    b.addEventListener('pointerdown', (e) => {
+      down = e.pointerId;
+    });
+    b.addEventListener('pointerup', (e) => {
+      if (e.pointerId !== down) return;
+      down = null;
+      const r = b.getBoundingClientRect();
+      if (e.clientX < r.left || e.clientX > r.right || e.clientY < r.top || e.clientY > r.bottom) return;
+      this.lifted = performance.now();
+      this.press(codes);
+    });
+    b.addEventListener('pointercancel', () => {
+      down = null;
+    });
+    b.addEventListener('click', () => {
+      const same = performance.now() - this.lifted < CLICK_AFTER_LIFT_MS;
+      this.lifted = 0;
+      if (!same) this.press(codes);
+    });
   },
   press(codes) {
     if (!Page.started) {
