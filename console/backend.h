@@ -111,6 +111,16 @@ struct Span {
     int length = 0;
     bool operator==(const Span&) const = default;
 };
+// A block of cells a finger aims at: `rows` rows from `row`, on each `cols` cells from
+// `col`, `col_step` columns apart.
+struct Targets {
+    int row = 0;
+    int col = 0;
+    int rows = 0;
+    int cols = 0;
+    int col_step = 1;
+    bool operator==(const Targets&) const = default;
+};
 struct Prompt {
     enum class Kind {
         none,      // nothing to answer: the game is busy or over
@@ -130,6 +140,9 @@ struct Prompt {
     std::vector<PromptKey> keys;  // the keys it takes, in the order to show them
     // Cells that move by themselves meanwhile, decoration a reader leaves out.
     std::vector<Span> moving;
+    // The cells a touch takes: one near them (in a gap, a cell beside them) takes the
+    // nearest of them, as a finger means it. None: a touch takes the cell under it.
+    Targets touch;
     bool operator==(const Prompt&) const = default;
 };
 

@@ -74,6 +74,7 @@ void state_play(Partita& g, bool moved) {
     p.text = on;
     p.keys = play_keys();
     p.moving = {{kTitleRow, 1, kTitleEnd + 1}, {kCaptionRow, kCaptionCol + 1, kTrackSteps + 1}};
+    p.touch = {3, 3, 19, 17, 2};  // the grid's letters, a gap between each two
     con.prompt(p);
 }
 

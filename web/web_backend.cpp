@@ -99,6 +99,9 @@ std::string prompt_json(const Prompt& p) {
         j += std::string(i ? "," : "") + "[" + std::to_string(m.row) + "," + std::to_string(m.col) +
              "," + std::to_string(m.length) + "]";
     }
+    const Targets& t = p.touch;
+    j += "],\"touch\":[" + std::to_string(t.row) + "," + std::to_string(t.col) + "," +
+         std::to_string(t.rows) + "," + std::to_string(t.cols) + "," + std::to_string(t.col_step);
     return j + "]}";
 }
 

@@ -305,6 +305,14 @@ def near(p, rect, row, col, rng):
             top + (row - 0.5) * ch + rng.uniform(-dy, dy))
 
 
+def in_gap(rect, row, col, side):
+    """A point in the gap beside cell (row, col), on `side` (-1 left, 1 right): 0.85 of
+    a cell from its centre, nearer to it than to the letter beyond the gap."""
+    left, top, wide, tall = rect
+    cw, ch = wide / w.COLS, tall / w.ROWS
+    return left + (col - 0.5 + 0.85 * side) * cw, top + (row - 0.5) * ch
+
+
 def tap_button(p, label):
     p.wait_for("the %s key" % label, lambda: label in touch_keys(p))
     b = next(e for e in p.d.find_elements(By.CSS_SELECTOR, "#keys button") if e.text == label)
@@ -351,7 +359,9 @@ def phone_layout(p, wide, tall):
     return rect
 
 
-def find_by_touch(p, words, where, todo, rect, rng, lens):
+def find_by_touch(p, words, where, todo, rect, rng, lens, gaps=False):
+    """Each word by a finger's drag; with `gaps`, the first word's first letter is tapped
+    in the gap on its one side and the drag starts in the gap on the other."""
     for word in todo:
         if w.word_found(p.view(), word, where[word]):
             continue  # the same text twice in the list: both crossed off at once
@@ -364,7 +374,15 @@ def find_by_touch(p, words, where, todo, rect, rng, lens):
                  " r.top, r.bottom, e.clientY, r.left, r.right, e.clientX]); };"
                  "const c = document.getElementById('console');"
                  "c.addEventListener('pointerdown', look); c.addEventListener('pointermove', look);")
-        f = Finger(p).to(*near(p, rect, *cells[0], rng)).down()
+        start = near(p, rect, *cells[0], rng)
+        if gaps:
+            gaps = False
+            side = 1 if cells[0][1] < 35 else -1
+            Finger(p).to(*in_gap(rect, *cells[0], side)).down().up().go()
+            p.wait_screen("a tap in a gap takes the letter beside it",
+                          lambda v: v["fg"][cells[0][0] - 1][cells[0][1] - 1] == 15)
+            start = in_gap(rect, *cells[0], -side)
+        f = Finger(p).to(*start).down()
         for cell in cells[1:]:
             f.to(*near(p, rect, *cell, rng), ms=20)
         f.up().go()
@@ -433,7 +451,7 @@ def scenario_phone(suite):
     p.wait_for("the console refitted", lambda: p.canvas_rect()[2] < 390)
     rect = phone_layout(p, 390, 844)
     p.js("window.tramaparole.record()")
-    find_by_touch(p, words, where, order[9:], rect, rng, lens=False)
+    find_by_touch(p, words, where, order[9:], rect, rng, lens=False, gaps=True)
     p.wait_for("the list complete", lambda: any(
         "Lista completata" in f["view"]["text"][4]
         for f in p.js("return window.tramaparole.frames()")), timeout=10)

@@ -282,9 +282,30 @@ window.addEventListener('DOMContentLoaded', () => {
   canvas.addEventListener('pointercancel', lift);
 });
 
+// A finger aims at the cells the game's prompt names (its touch targets): one that
+// lands in a gap or just beside them takes the nearest, by where it landed, so that
+// a touch or a drag starting between two letters takes a letter.
+Page.phone.aimed = function (e, cell) {
+  const t = Page.asked.touch;
+  if (e.pointerType !== 'touch' || !t || !t[2] || !cell[0]) return cell;
+  const [row, col, rows, cols, step] = t;
+  const rect = Page.canvas.getBoundingClientRect();
+  const x = (e.clientX - rect.left) * COLS / rect.width + 1; // in columns, from 1
+  const y = (e.clientY - rect.top) * ROWS / rect.height + 1;
+  const k = Math.min(cols - 1, Math.max(0, Math.round((x - 0.5 - col) / step)));
+  const r = Math.min(rows - 1, Math.max(0, Math.round(y - 0.5 - row)));
+  const c = col + k * step;
+  // Only a touch within a cell of the target's own cell.
+  if (Math.abs(x - 0.5 - c) > 1 || Math.abs(y - 0.5 - (row + r)) > 1) return cell;
+  return [row + r, c];
+};
+
 // The touch keys follow the game's prompt; after the end there are none.
 {
-  const ask = Page.prompt, finish = Page.finish;
+  const ask = Page.prompt, finish = Page.finish, cellAt = Page.cellAt;
+  Page.cellAt = function (e) {
+    return Page.phone.aimed(e, cellAt.call(this, e));
+  };
   Page.prompt = function (p) {
     ask.call(this, p);
     Page.phone.bar(p);
