@@ -81,7 +81,7 @@ const char* kind_name(Prompt::Kind k) {
 
 std::string prompt_json(const Prompt& p) {
     std::string j =
-        std::string("{\"kind\":\"") + kind_name(p.kind) + "\",\"text\":" + json_text(p.text);
+        std::string(R"({"kind":")") + kind_name(p.kind) + R"(","text":)" + json_text(p.text);
     j += ",\"items\":[";
     for (size_t i = 0; i < p.items.size(); ++i) j += (i ? "," : "") + json_text(p.items[i]);
     j += "],\"chosen\":" + std::to_string(p.chosen) + ",\"length\":" + std::to_string(p.length);

@@ -123,7 +123,7 @@ TEST(WebBackend, PromptsAndSentencesGoToThePage) {
               "{\"kind\":\"question\",\"text\":\"Vai al men\xC3\xBA?\",\"items\":[],\"chosen\":0,"
               "\"length\":0,\"value\":\"\",\"keys\":[{\"label\":\"S\xC3\xAC\",\"code\":[115]},"
               "{\"label\":\"No\",\"code\":[110]}],\"moving\":[],\"touch\":[0,0,0,0,1]}");
-    Prompt menu = menu_prompt("a \"b\"\\", {"uno", "due"}, 1, {});
+    Prompt menu = menu_prompt(R"(a "b"\)", {"uno", "due"}, 1, {});
     con.prompt(menu);
     EXPECT_NE(fake_page().prompt.find("\"text\":\"a \\\"b\\\"\\\\\""), std::string::npos)
         << fake_page().prompt;
