@@ -9,6 +9,7 @@
 #include <map>
 
 #include "console/exit.h"
+#include "console/prompt.h"
 #include "console/text.h"
 
 namespace tp {
@@ -421,6 +422,8 @@ void Console::fatal(const std::string& message) {
     if (screen_.col() != 1) screen_.newline();
     print_line(message);
     print_line("Hit any key to return to system");
+    say(message + ". Premi un tasto per uscire.");
+    prompt(any_key_prompt());
     wait_whole_key();
     throw ProgramExit{1, message};
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "console/exit.h"
 #include "console/keys.h"
 #include "console/text.h"
 #include "state/search_types.h"
@@ -215,6 +216,17 @@ TEST(Meaning, PromptsOfferTheKeysTheyTake) {
     EXPECT_TRUE(question);
     EXPECT_TRUE(play);
     EXPECT_EQ(w.backend.prompts.back().kind, Kind::none);
+}
+
+// A stop on a file error says its message and waits for any key.
+TEST(Meaning, AFileErrorSaysItsMessageAndTakesAnyKey) {
+    TestWorld w;
+    w.keys("x");
+    EXPECT_THROW(w.con.file_error("File non trovato", "tempo.max"), ProgramExit);
+    ASSERT_FALSE(w.backend.said.empty());
+    EXPECT_EQ(w.backend.said.back(), "File non trovato: tempo.max. Premi un tasto per uscire.");
+    ASSERT_FALSE(w.backend.prompts.empty());
+    EXPECT_EQ(w.backend.prompts.back().kind, Kind::any_key);
 }
 
 }  // namespace
