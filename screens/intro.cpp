@@ -70,7 +70,14 @@ void INTRO(Stato& s, Console& con) {
 
     // A key during the tune is kept for the loop below.
     con.say("TRAMAPAROLE 4.1, presentazione. Premi un tasto per continuare.");
-    con.prompt(any_key_prompt());
+    Prompt p = any_key_prompt();
+    // The asterisks running round the frame.
+    p.moving = {{3, 13, 56}, {20, 13, 56}};
+    for (int row = 4; row <= 19; ++row) {
+        p.moving.push_back({row, 13, 1});
+        p.moving.push_back({row, 68, 1});
+    }
+    con.prompt(p);
     con.play("l30O4f#fd#c<a#gf#fd#cp20");
 
     Pace steps(con);

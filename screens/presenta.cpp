@@ -40,6 +40,8 @@ Prompt title_prompt(const Stato& s) {
         p.keys.push_back({"Ritira la partita salvata (R)", "r"});
     }
     p.keys.push_back({"Esci (Esc)", key::esc});
+    // The bands the title sweeps through.
+    for (int row : {3, 4, 5, 6, 19, 20, 21}) p.moving.push_back({row, 7, 68});
     return p;
 }
 
