@@ -118,6 +118,57 @@ inline Micros tone_start(Micros now, Micros last_end, bool first) {
     return !first && now <= last_end + kToneJoin ? last_end : now;
 }
 
+// What the screen means, beside what it draws: what the game waits for now, stated by
+// the routine that waits. Texts are the game's (code page 437). A backend that shows
+// only cells ignores it; the page builds its touch keys, its text field and its screen
+// reader from it, never from cells, colours or positions.
+struct PromptKey {
+    std::string label;  // the key's name for a player who has no keyboard
+    std::string code;   // the key code it gives, as collect_keys() writes it
+    bool operator==(const PromptKey&) const = default;
+};
+// Cells of a row, from `col`, `length` of them.
+struct Span {
+    int row = 0;
+    int col = 0;
+    int length = 0;
+    bool operator==(const Span&) const = default;
+};
+// A block of cells a finger aims at: `rows` rows from `row`, on each `cols` cells from
+// `col`, `col_step` columns apart.
+struct Targets {
+    int row = 0;
+    int col = 0;
+    int rows = 0;
+    int cols = 0;
+    int col_step = 1;
+    bool operator==(const Targets&) const = default;
+};
+struct Prompt {
+    enum class Kind {
+        none,      // nothing to answer: the game is busy or over
+        any_key,   // any key goes on
+        keys,      // one of `keys`, each doing what its label says
+        question,  // yes or no to `text`
+        menu,      // `items`, `chosen` the one marked; the arrows move, `keys` act
+        text,      // a text field: `text` its label, `value` typed so far, `length` the most
+        play,      // the grid: `text` what the cursor is on
+    };
+    Kind kind = Kind::none;
+    std::string text;
+    std::vector<std::string> items;
+    int chosen = 0;
+    int length = 0;
+    std::string value;
+    std::vector<PromptKey> keys;  // the keys it takes, in the order to show them
+    // Cells that move by themselves meanwhile, decoration a reader leaves out.
+    std::vector<Span> moving;
+    // The cells a touch takes: one near them (in a gap, a cell beside them) takes the
+    // nearest of them, as a finger means it. None: a touch takes the cell under it.
+    Targets touch;
+    bool operator==(const Prompt&) const = default;
+};
+
 // The machine under the console: a clock, a screen to show, keys to read, a speaker.
 // Time is the backend's own monotonic clock (now()); every deadline passed in is on it.
 class Backend {
@@ -162,6 +213,11 @@ public:
     // a backend that says so: the test world's, whose tests read them. Elsewhere a run's
     // sounds would grow for as long as it plays, and nothing reads them.
     virtual bool keeps_sounds() const { return false; }
+    // What the game waits for from now on (the last one stays until the next).
+    virtual void prompt(const Prompt& /*prompt*/) {}
+    // A short sentence the game says at one of its events (code page 437, plain words):
+    // a screen opened, a question asked, an item chosen, a word found.
+    virtual void announce(const std::string& /*sentence*/) {}
     // The game is over, with exit status `status` and `message` for the player (code
     // page 437; empty for none); `fault` says the game failed inside rather than ended
     // as it means to (a file error and "n" to "Giochi Ancora?" are no faults). The

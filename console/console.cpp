@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "console/exit.h"
+#include "console/prompt.h"
 #include "console/text.h"
 
 namespace tp {
@@ -210,6 +211,16 @@ bool Console::key_waiting() {
 Micros Console::now() { return backend_.now(); }
 
 bool Console::hidden() { return backend_.hidden(); }
+
+void Console::prompt(const Prompt& p) {
+    if (p == prompt_) return;
+    prompt_ = p;
+    backend_.prompt(prompt_);
+}
+
+void Console::say(const std::string& sentence) {
+    if (!sentence.empty()) backend_.announce(sentence);
+}
 
 bool Console::wait_until(Micros until) {
     collect();
@@ -469,6 +480,8 @@ void Console::fatal(const std::string& message) {
     if (screen_.col() != 1) screen_.newline();
     print_line(message);
     print_line("Hit any key to return to system");
+    say(message + ". Premi un tasto per uscire.");
+    prompt(any_key_prompt());
     wait_whole_key();
     throw ProgramExit{1, message};
 }

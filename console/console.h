@@ -86,6 +86,12 @@ public:
     void clear_sounds() { sounds_.clear(); }
     const MusicState& music() const { return music_; }
 
+    // What the screen means: what the game waits for and what it says (the backend's
+    // prompt and announce). A prompt equal to the last one is not sent again.
+    void prompt(const Prompt& p);
+    const Prompt& prompt() const { return prompt_; }
+    void say(const std::string& sentence);
+
     // Clock and random numbers.
     double timer();             // seconds since midnight, tick resolution
     std::string time_of_day();  // "hh:mm:ss"
@@ -143,6 +149,7 @@ private:
     MouseEvent mouse_;
     std::vector<SoundEvent> sounds_;
     MusicState music_;
+    Prompt prompt_;
     uint64_t rng_[2] = {0x9e3779b97f4a7c15ULL, 0x1234567ULL};
 
     struct OpenFile;

@@ -100,4 +100,10 @@ int16_t to_int16(double v) {
     return static_cast<int16_t>(r);
 }
 
+std::string trim(const std::string& s) {
+    const size_t first = s.find_first_not_of(' ');
+    if (first == std::string::npos) return "";
+    return s.substr(first, s.find_last_not_of(' ') - first + 1);
+}
+
 }  // namespace tp

@@ -23,6 +23,8 @@ std::string mid(const std::string& s, int pos, int n);  // pos 1-based
 std::string mid(const std::string& s, int pos);         // to the end
 std::string ucase(std::string s);
 std::string lcase(std::string s);
+// Without the blanks at either end.
+std::string trim(const std::string& s);
 // The value of a text: blanks skipped anywhere, sign, digits and a point; 0 when none.
 double val(const std::string& s);
 // A value rounded to a 16-bit integer, clamped to its range.

@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/keys.h"
 #include "console/pace.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "play/partita.h"
 #include "play/settings.h"
@@ -29,12 +30,61 @@ const Move kMoves[9] = {{0, 0, 0},     {'M', 26, 15},    {'K', 27, 15},
                         {'H', 24, 14}, {'P', 25, 14},    {'\x8d', 24, 12},
                         {'T', 26, 13}, {'\x91', 25, 12}, {'S', 27, 13}};
 
+// What the cursor is on, as the player hears it.
+std::string cursor_text(const Partita& g) {
+    const Stato& s = g.s;
+    std::string t =
+        s.RI[g.NB][g.NA] + ", riga " + std::to_string(g.NB) + ", colonna " + std::to_string(g.NA);
+    const int mark = s.CUL[g.NB][g.NA];
+    if (mark == 1) t += ", scelta";
+    if (mark > 1) t += ", trovata";
+    return t;
+}
+
+// The keys of play, in the order of the title's instructions.
+const std::vector<PromptKey>& play_keys() {
+    static const std::vector<PromptKey> keys = {
+        {"Su", key::up},
+        {"Gi\x97", key::down},
+        {"Sinistra", key::left},
+        {"Destra", key::right},
+        {"Su a sinistra", key::ctrl_left},
+        {"Su a destra", key::ctrl_up},
+        {"Gi\x97 a sinistra", key::ctrl_down},
+        {"Gi\x97 a destra", key::ctrl_right},
+        {"Invio", key::enter},
+        {"Spazio", key::space},
+        {"P", "p"},
+        {"S", "s"},
+        {"Suono", key::ctrl_s},
+        {"F1", key::f1},
+        {"Esc", key::esc},
+    };
+    return keys;
+}
+
+// Play waits for its keys with the cursor on a cell; a cell the player moved to is said.
+void state_play(Partita& g, bool moved) {
+    Console& con = g.con;
+    const std::string on = cursor_text(g);
+    if (moved) con.say(on);
+    if (con.prompt().kind == Prompt::Kind::play && con.prompt().text == on) return;
+    Prompt p;
+    p.kind = Prompt::Kind::play;
+    p.text = on;
+    p.keys = play_keys();
+    p.moving = {{kTitleRow, 1, kTitleEnd + 1}, {kCaptionRow, kCaptionCol + 1, kTrackSteps + 1}};
+    p.touch = {3, 3, 19, 17, 2};  // the grid's letters, a gap between each two
+    con.prompt(p);
+}
+
 void sound_switch(Partita& g, std::string& key) {
     Stato& s = g.s;
     Console& con = g.con;
     if (key == key::ctrl_s && s.SOU == 1) {
         con.color(14, s.FO);
         show_message(con, "Suono attivato");
+        con.say("Suono attivato");
         con.tone(1000, ticks(0.6));
         con.play("P1P30");
         s.SOU = 0;
@@ -44,6 +94,7 @@ void sound_switch(Partita& g, std::string& key) {
     if (key == key::ctrl_s && s.SOU == 0) {
         con.color(11, s.FO);
         show_message(con, "Suono disattivato");
+        con.say("Suono disattivato");
         con.tone(2400, ticks(0.6));
         con.play("P1P30");
         s.SOU = 1;
@@ -57,6 +108,7 @@ void save_game(Partita& g) {
     Console& con = g.con;
     con.color(15, s.FO);
     show_message(con, "Partita Salvata!");
+    con.say("Partita salvata");
     if (s.SOU == 0) con.tone(2000, ticks(0.5));
     s.CONTRO = 1;
     // The game before its flag: a save cut short never leaves a flag that points
@@ -73,8 +125,12 @@ bool menu_question(Partita& g) {
     Console& con = g.con;
     con.color(15, g.s.FO);
     show_message(con, "Vai al Men\xA3?(S/N):");
+    const Prompt before = con.prompt();
+    con.say("Vai al men\xA3? S\x8D o no.");
+    con.prompt(question_prompt("Vai al men\xA3?"));
     if (con.wait_whole_key("sn") == "s") return true;
     show_message(con, spaces(kMessageWidth));
+    con.prompt(before);
     return false;
 }
 
@@ -127,7 +183,14 @@ void pause_game(Partita& g) {
     if (rest == 1) count = numbers ? " un numero ! *" : " una parola! *";
     at(con, 7, 42, "* Devi scoprire ancora" + count);
     if (rest < 10) at(con, 7, 77, "*");
+    const Prompt before = con.prompt();
+    std::string left = rest == 1 ? (numbers ? "un numero" : "una parola")
+                                 : std::to_string(rest) + (numbers ? " numeri" : " parole");
+    con.say("Pausa. Devi scoprire ancora " + left + ". Premi un tasto per continuare.");
+    con.prompt(any_key_prompt());
     con.wait_whole_key();
+    con.prompt(before);
+    con.say("Fine della pausa");
     show_message(con, spaces(9));
     at(con, 1, 1, repeat("*", 37));
     at(con, 7, 42, repeat("*", 36));
@@ -141,6 +204,7 @@ bool play_pass(Partita& g, std::string key) {
     Stato& s = g.s;
     Console& con = g.con;
     g.ultimo_passo = false;
+    bool moved = false;
     con.locate(g.NB + 2, 2 * g.NA + 1, true);
     key = ucase(key);
     sound_switch(g, key);
@@ -172,6 +236,7 @@ bool play_pass(Partita& g, std::string key) {
         for (int code = 1; code <= 8; ++code) {
             if (key.empty() || last != kMoves[code].key) continue;
             g.PJ = code;
+            moved = true;
             g.NB += kStepRow[code];
             g.NA += kStepCol[code];
             con.color(kMoves[code].colour, s.FO);
@@ -184,6 +249,7 @@ bool play_pass(Partita& g, std::string key) {
             if (!LILA(g)) return false;
         } else if (key == key::mouse) {
             if (!mouse_play(g, con.mouse())) return false;
+            moved = true;
         }
     }
     g.NB = std::clamp(g.NB, 1, 19);
@@ -192,6 +258,7 @@ bool play_pass(Partita& g, std::string key) {
     con.color(mark == 0 ? 14 : mark == 1 ? 12 : 8, s.FO);
     at(con, 2, 77, s.RI[g.NB][g.NA]);
     g.CLOBA = 0;
+    state_play(g, moved);
     return true;
 }
 
@@ -199,6 +266,7 @@ void play_loop(Partita& g) {
     Console& con = g.con;
     Pace passes(con, 1_s, kPassesPerSecond);
     g.subito = true;
+    state_play(g, false);
     for (;;) {
         con.locate(g.NB + 2, 2 * g.NA + 1, true);
         passes.wait(passes_to_change(g, passes));

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "play/partita.h"
 
@@ -44,6 +45,14 @@ bool clock_step(Partita& g, Micros t) {
     if (left <= 0) {
         s.MIN = -1;
         return false;
+    }
+    if (left <= 60 && g.avvisi == 0) {
+        g.avvisi = 1;
+        g.con.say("Manca un minuto");
+    }
+    if (left <= 10 && g.avvisi == 1) {
+        g.avvisi = 2;
+        g.con.say("Mancano dieci secondi");
     }
     s.MIN = static_cast<int16_t>((left - 1) / 60);
     int sc = static_cast<int>(left - 60L * s.MIN);  // 1..60
@@ -133,6 +142,8 @@ void time_out(Partita& g) {
     Console& con = g.con;
     con.color(14, s.FO);
     show_message(con, "Tempo scaduto !!");
+    con.prompt(Prompt{});
+    con.say("Tempo scaduto!");
     con.color(10, s.FO);
     at(con, 5, 49, "00:00");
     con.color(15, s.FO);
@@ -147,7 +158,10 @@ void time_out(Partita& g) {
     s.PERSO = 1;
     con.color(15, s.FO);
     at(con, 7, 42, "******* Giochi ancora? (S/N) *******");
+    con.say("Giochi ancora? S\x8D o no.");
+    con.prompt(question_prompt("Giochi ancora?"));
     s.GI = con.wait_whole_key("sn");
+    con.prompt(Prompt{});
 }
 
 void completion(Partita& g) {
@@ -156,6 +170,8 @@ void completion(Partita& g) {
     s.PERSO = 0;
     con.color(15, s.FO);
     show_message(con, "Lista completata");
+    con.prompt(Prompt{});
+    con.say("Lista completata!");
     at(con, 7, 42, repeat("*", 36));
     int r = 80 + static_cast<int>(std::floor(con.rnd() * 150));
     for (int f = 100; f <= 3000; f += 60) {
@@ -167,7 +183,10 @@ void completion(Partita& g) {
         }
     }
     at(con, 7, 42, "******* Giochi Ancora? (S/N) *******");
+    con.say("Giochi ancora? S\x8D o no.");
+    con.prompt(question_prompt("Giochi ancora?"));
     s.GI = con.wait_whole_key("sn");
+    con.prompt(Prompt{});
 }
 
 }  // namespace tp

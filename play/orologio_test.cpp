@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "console/keyqueue.h"
 #include "console/keys.h"
@@ -125,6 +127,14 @@ TEST(GameClock, TimeOut) {
         EXPECT_TRUE(ScreenHas(sc, 5, 62, "Tempo scaduto !!", 14, 1));
         EXPECT_TRUE(ScreenHas(sc, 5, 49, "00:00", 10, 1));
         EXPECT_TRUE(ScreenHas(sc, 7, 42, "******* Giochi ancora? (S/N) *******", 15, 1));
+        // The time running out is said, once each, and the end and its question.
+        const std::vector<std::string> said = p.w.backend.said;
+        const std::vector<std::string> end_said(said.end() - 4, said.end());
+        EXPECT_EQ(end_said,
+                  (std::vector<std::string>{"Manca un minuto", "Mancano dieci secondi",
+                                            "Tempo scaduto!", "Giochi ancora? S\x8D o no."}));
+        EXPECT_EQ(std::count(said.begin(), said.end(), "Manca un minuto"), 1);
+        EXPECT_EQ(p.w.backend.prompts.back().kind, Prompt::Kind::none);
         // Five minutes and 58 seconds after the first pass.
         Micros end = p.g.inizio - p.g.fase + 360_s;
         const SoundEvent* first = nullptr;

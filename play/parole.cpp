@@ -61,6 +61,7 @@ void CONFERMA(Partita& g) {
     con.color(15, s.FR);
     con.locate(g.NB + 2, 2 * g.NA + 1);
     con.print(s.RI[g.NB][g.NA]);
+    con.say("Scelta " + s.RI[g.NB][g.NA]);
     // Not kept on the grid here: the pass clamps the cursor at its end.
     g.NB += kStepRow[g.PJ];
     g.NA += kStepCol[g.PJ];
@@ -195,6 +196,13 @@ bool LILA(Partita& g) {
         }
         VISGRIGLIA(s, con, g.colore, s.FR);
         VISUPAR(s, con, s.FO, g.SA);
+        if (!quiet) {
+            const int rest = 18 - s.PANU;
+            con.say("Trovata: " + s.PAR2[g.SA] +
+                    (rest <= 0   ? std::string()
+                     : rest == 1 ? ". Ne manca una."
+                                 : ". Ne mancano " + std::to_string(rest) + "."));
+        }
         if (s.PANU >= 18) {
             completion(g);
             return false;
@@ -203,6 +211,7 @@ bool LILA(Partita& g) {
         if (s.SOU == 0 && !quiet) con.tone(40, ticks(1));
         if (!quiet) g.COSOM = s.PAR2[1];
         repaint_refused(g);
+        if (!quiet) con.say("Parola rifiutata");
     }
     g.CONTA = 0;
     g.TY = 0;

@@ -91,6 +91,7 @@ struct Partita {
     // Pacing of the loop (its passes are counted by a Pace).
     bool subito = true;         // the next pass changes the screen: run it one pass later
     bool ultimo_passo = false;  // the last scroll tick was a step
+    int avvisi = 0;             // the warnings of the time said: the last minute, then ten seconds
 };
 
 // Play screen.

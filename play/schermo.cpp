@@ -257,12 +257,15 @@ void start_sequence(Partita& g) {
     g.NB = 1;
     g.NA = 1;
     con.play("l30");
+    con.say(is_numbers(s.TIPO2) ? "Si gioca: trova i diciotto numeri."
+                                : "Si gioca: trova le diciotto parole.");
     for (int n = 3; n >= 1; --n) {
         con.play(s.SOU == 0 ? "O4AP2" : "P2");
         show_message(con, "* *" + num_item(n) + "* *");
     }
     if (s.SOU == 0) con.play("o5a");
     show_message(con, "S T A R T ! !");
+    con.say("Via!");
     if (s.SALVA == 0) s.MIN = s.TPO;
     start_clock(g);
     con.play("P1P30");

@@ -2,6 +2,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "screens/finale.h"
 #include "state/game_files.h"
@@ -78,6 +79,26 @@ void step(Console& con, const Nome (&list)[N], int16_t& v) {
 const std::string kFull = "\xDB";
 const std::string kHeavy = "\xCD";
 
+const char* const kLabels[] = {"Salva Impostazioni:",        "Colore Fondo:",
+                               "Colore Fondo Riquadro:",     "Colore Cornice Riquadro:",
+                               "Colore Caratteri Riquadro:", "Tempo di gioco in minuti:"};
+
+// The six settings as the frame shows them now, name and value, the value read back
+// from the row this screen wrote it on, after its name.
+Prompt settings_prompt(const Console& con, int PP) {
+    std::vector<std::string> items;
+    for (size_t i = 0; i < 6; ++i) {
+        const auto& row = con.screen().cells()[4 + 2 * i];
+        std::string value;
+        for (size_t c = 23 + std::string_view(kLabels[i]).size(); c < 55; ++c) {
+            value += static_cast<char>(row[c].ch);
+        }
+        items.push_back(std::string(kLabels[i]) + " " + trim(value));
+    }
+    return menu_prompt("Impostazioni", items, (PP - 5) / 2,
+                       {enter_key(), {"Spazio", key::space}, esc_key()});
+}
+
 void draw_frame(Console& con) {
     con.color_fg(2);
     con.locate(4, 22);
@@ -94,12 +115,9 @@ void draw_frame(Console& con) {
     con.print_line("\xC8" + repeat(kHeavy, 34) + "\xBC");
 
     con.color_fg(10);
-    const char* labels[] = {"Salva Impostazioni:",        "Colore Fondo:",
-                            "Colore Fondo Riquadro:",     "Colore Cornice Riquadro:",
-                            "Colore Caratteri Riquadro:", "Tempo di gioco in minuti:"};
     for (int i = 0; i < 6; ++i) {
         con.locate(5 + 2 * i, 24);
-        con.print_line(labels[i]);
+        con.print_line(kLabels[i]);
     }
     con.locate(17, 24);
     con.print("****");
@@ -215,10 +233,17 @@ void settings_screen(Stato& s, Console& con) {
     write_tpo(con, s.TPO, "");
     PUZZLE(con, s.FO, s.CR, s.FR, s.CC);
 
+    con.say("Impostazioni. Su e gi\x97 per scegliere, Invio per cambiare, Spazio per iniziare.");
+    int said = 0;  // the row said last
     for (;;) {
         con.color_fg(14);
         con.locate(PP, 56);
         con.print_line(chr(27));
+        const Prompt p = settings_prompt(con, PP);
+        if (PP != said || p.items != con.prompt().items)
+            con.say(p.items[static_cast<size_t>(p.chosen)]);
+        said = PP;
+        con.prompt(p);
         // Nothing moves on this screen: sleep until a key comes.
         std::string k = con.wait_whole_key();
         if (k == key::esc) ESCDOS(s, con, 20, 32, 14);

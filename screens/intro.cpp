@@ -3,6 +3,7 @@
 #include "screens/intro.h"
 
 #include "console/console.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "screens/pace.h"
 #include "state/game_files.h"
@@ -67,6 +68,16 @@ void INTRO(Stato& s, Console& con) {
     con.color_fg(15);
     at(con, 14, 23, "TRAMAPAROLE 3.2");
 
+    // A key during the tune is kept for the loop below.
+    con.say("TRAMAPAROLE 4.1, presentazione. Premi un tasto per continuare.");
+    Prompt p = any_key_prompt();
+    // The asterisks running round the frame.
+    p.moving = {{3, 13, 56}, {20, 13, 56}};
+    for (int row = 4; row <= 19; ++row) {
+        p.moving.push_back({row, 13, 1});
+        p.moving.push_back({row, 68, 1});
+    }
+    con.prompt(p);
     con.play("l30O4f#fd#c<a#gf#fd#cp20");
 
     Pace steps(con);

@@ -4,6 +4,7 @@
 
 #include "console/console.h"
 #include "console/keys.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "screens/finale.h"
 #include "screens/pace.h"
@@ -27,6 +28,33 @@ void frame(Console& con, int top, int bottom, int c1, int c2) {
     }
     con.locate(bottom, c1);
     con.print("\xC8" + repeat("\xCD", inner) + "\xBC");
+}
+
+// The menu of the title, as its instructions give it.
+Prompt title_prompt(const Stato& s) {
+    Prompt p;
+    p.kind = Prompt::Kind::keys;
+    p.keys = {{"Gioca (I)", "i"}};
+    if (s.CONTRO != 0) {
+        p.keys.push_back({"Partita salvata (P)", "p"});
+        p.keys.push_back({"Ritira la partita salvata (R)", "r"});
+    }
+    p.keys.push_back({"Esci (Esc)", key::esc});
+    // The bands the title sweeps through.
+    for (int row : {3, 4, 5, 6, 19, 20, 21}) p.moving.push_back({row, 7, 68});
+    return p;
+}
+
+std::string title_sentence(const Stato& s) {
+    std::string t = "TRAMAPAROLE, istruzioni. Trova ";
+    t += is_numbers(s.TIPO2) ? "i diciotto numeri" : "le diciotto parole";
+    t += " nascost";
+    t += is_numbers(s.TIPO2) ? "i" : "e";
+    t += " nel riquadro a sinistra. Frecce: sposta il cursore; Ctrl e frecce: in diagonale; "
+         "Invio: scegli la lettera; Spazio: conferma la parola; Ctrl+S: audio. I gioca, ";
+    if (s.CONTRO != 0) t += "P partita salvata, ";
+    t += "Esc esci.";
+    return t;
 }
 
 void draw(Stato& s, Console& con) {
@@ -167,6 +195,7 @@ private:
         }
         if (k == "r") {
             BLOCCA(s_, con_);
+            con_.prompt(title_prompt(s_));
         } else if (k == key::esc) {
             ESCDOS(s_, con_, 9, 8, 12);
         }
@@ -194,6 +223,8 @@ void PRESENTA(Stato& s, Console& con) {
     con.randomize(con.timer());
     con.show_cursor(false);
     draw(s, con);
+    con.say(title_sentence(s));
+    con.prompt(title_prompt(s));
     TitleLoop(s, con).run();
 }
 

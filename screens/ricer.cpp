@@ -7,6 +7,7 @@
 #include "console/console.h"
 #include "console/exit.h"
 #include "console/keys.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "screens/tramalet.h"
 #include "state/game_files.h"
@@ -53,6 +54,27 @@ void side_frames(Console& con, int base) {
     }
 }
 
+// A type's label without the dots that fill its place.
+std::string spoken_label(const SearchType& t) {
+    std::string label = t.label;
+    while (!label.empty() && (label.back() == '.' || label.back() == ' ')) label.pop_back();
+    return label;
+}
+
+// The menu as the player has it: the types' names, the chosen one marked.
+Prompt type_prompt(int TIPO2) {
+    std::vector<std::string> items;
+    for (const SearchType& t : kSearchTypes) items.push_back(spoken_label(t));
+    return menu_prompt("Scelta ricerca", items, TIPO2 - 1, {enter_key(), esc_key()});
+}
+
+// Marks the chosen type and says it.
+void mark_type(Console& con, int TIPO2) {
+    SELETIPO(con, TIPO2);
+    con.prompt(type_prompt(TIPO2));
+    if (const SearchType* t = search_type(TIPO2)) con.say(spoken_label(*t));
+}
+
 // A click on a label moves the highlight there with the tone of Up and Down; a
 // double click on it chooses it. True when chosen.
 bool mouse_choice(Console& con, const MouseEvent& e, int16_t& TIPO2) {
@@ -63,7 +85,7 @@ bool mouse_choice(Console& con, const MouseEvent& e, int16_t& TIPO2) {
     if (t->TIPO2 != TIPO2) {
         TIPO2 = static_cast<int16_t>(t->TIPO2);
         con.tone(2000, ticks(0.7));
-        SELETIPO(con, TIPO2);
+        mark_type(con, TIPO2);
     }
     return e.twice;
 }
@@ -122,6 +144,9 @@ void RICER(Stato& s, Console& con, int first) {
     s.TIPO2 = static_cast<int16_t>(std::clamp<int>(to_int16(val(stored)), 1, kTypeCount));
     if (search_type(first)) s.TIPO2 = static_cast<int16_t>(first);
     SELETIPO(con, s.TIPO2);
+    con.say("Scelta ricerca. Su e gi\x97 per scegliere, Invio per confermare. Scelta: " +
+            spoken_label(*search_type(s.TIPO2)));
+    con.prompt(type_prompt(s.TIPO2));
 
     for (;;) {
         std::string k = con.wait_whole_key();
@@ -139,6 +164,7 @@ void RICER(Stato& s, Console& con, int first) {
                 s.TIPO2 = kTypeCount;
             } else {
                 con.tone(2000, ticks(0.7));
+                mark_type(con, s.TIPO2);
             }
             SELETIPO(con, s.TIPO2);
         } else if (last == 'H') {
@@ -146,6 +172,7 @@ void RICER(Stato& s, Console& con, int first) {
                 s.TIPO2 = 1;
             } else {
                 con.tone(2000, ticks(0.7));
+                mark_type(con, s.TIPO2);
             }
             SELETIPO(con, s.TIPO2);
         }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "console/console.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "screens/tramalet.h"
 #include "state/search_types.h"
@@ -134,17 +135,23 @@ void refresh_panels(Console& con, Panels& p, const std::string& SOM) {
     }
 }
 
+// A typed character as a reader says it.
+std::string spoken(const std::string& k) { return k == " " ? "spazio" : k; }
+
 std::string enter_name(Console& con) {
     std::string SOM;
     int L = 0;
     Panels panels;
+    con.say("Nuovo record! Inserisci il tuo nome, poi Invio.");
     for (;;) {
+        con.prompt(text_prompt("Inserisci il tuo nome:", 21, SOM));
         con.locate(20, 30 + L, true);
         std::string k = con.wait_whole_key();
         if (k[0] == '\0') continue;  // arrows, function keys and the mouse type nothing
         auto ch = static_cast<unsigned char>(k[0]);
         if (ch == 8) {
             if (L == 0) continue;
+            con.say("Cancellato " + spoken(SOM.substr(SOM.size() - 1)));
             SOM.pop_back();
             con.color_fg(15);
             if (L == 21) {
@@ -169,6 +176,7 @@ std::string enter_name(Console& con) {
             // The 22nd place shows the key but keeps nothing.
             if (L < 22) {
                 SOM += k;
+                con.say(spoken(k));
             } else {
                 L = 21;
             }
@@ -213,8 +221,13 @@ void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
     draw_screen(s, con, BLUC);
     read_table(con, s.NOMSELEZ, NOME, SCORE, true);
 
+    const std::string family = is_numbers(s.TIPO2) ? "numeri" : "parole";
     if (BLUC == 1) {
+        con.say("Primi dieci posti, Tramaparole di " + family + ". Premi un tasto per tornare.");
+        const Prompt before = con.prompt();
+        con.prompt(any_key_prompt());
         con.wait_whole_key();
+        con.prompt(before);
         return;
     }
 
@@ -224,10 +237,19 @@ void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
     // step under the lock. Its place follows the same rule, and ten faster or equal
     // times stored meanwhile drop it, as ten stored before would have.
     LockWait wait;
-    wait.say = [&con] { notice(con, 14, kWaitNotice); };
+    wait.say = [&con] {
+        notice(con, 14, kWaitNotice);
+        con.say(kWaitNotice);
+        Prompt give_up;
+        give_up.kind = Prompt::Kind::keys;
+        give_up.keys = {esc_key()};
+        con.prompt(give_up);
+    };
     wait.clear = [&con] { notice(con, 14, ""); };
     if (!con.lock_file(s.NOMSELEZ, wait)) {
         notice(con, 12, kNotSaved);
+        con.say(kNotSaved);
+        con.prompt(any_key_prompt());
         con.show_cursor(false);
         con.wait_whole_key();
         return;
@@ -255,6 +277,8 @@ void SELEZ(Stato& s, Console& con, int TEM, int BLUC) {
     con.unlock_file();
     for (int N = 1; N <= 10; ++N) show_entry(con, N, NOME[N], SCORE[N], left(SCORE[N], 2));
     con.show_cursor(false);
+    con.say("Primi dieci posti aggiornati, Tramaparole di " + family + ". Premi un tasto.");
+    con.prompt(any_key_prompt());
     con.wait_whole_key();
 }
 

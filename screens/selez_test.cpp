@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "console/exit.h"
 #include "console/keys.h"
+#include "console/prompt.h"
 #include "console/text.h"
 #include "state/search_types.h"
 #include "test_world/screen_assert.h"
@@ -318,6 +321,17 @@ TEST(Selez, EscGivesTheWaitUp) {
     EXPECT_FALSE(t.scr().cursor_visible());
     EXPECT_FALSE(t.w.memory().locked(t.s.NOMSELEZ));
     EXPECT_EQ(t.w.con.inkey(), "");  // the "q" of the wait is gone
+    // Said, and the touch keys follow: Esc during the wait, any key after it.
+    const std::vector<std::string>& said = t.w.backend.said;
+    const auto notice =
+        std::find(said.begin(), said.end(),
+                  "Un'altra partita sta scrivendo i record: attendo... (Esc: rinuncio)");
+    ASSERT_NE(notice, said.end());
+    EXPECT_NE(std::find(notice, said.end(), "Record non salvato."), said.end());
+    const std::vector<Prompt>& asked = t.w.backend.prompts;
+    ASSERT_GE(asked.size(), 2U);
+    EXPECT_EQ(asked[asked.size() - 2].keys, std::vector<PromptKey>{esc_key()});
+    EXPECT_EQ(asked.back(), any_key_prompt());
 }
 
 // Where the machine gives no lock, the record is written as a lone game writes it.

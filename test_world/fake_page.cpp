@@ -76,6 +76,8 @@ void web_finish(int status, const char* message) {
     fake_page().status = status;
     fake_page().message = message;
 }
+void web_prompt(const char* json) { fake_page().prompt = json; }
+void web_say(const char* sentence) { fake_page().said.emplace_back(sentence); }
 int web_lock(const char* name) {
     if (fake_page().no_locks) return 2;
     return fake_page().locked.insert(name).second ? 0 : 1;

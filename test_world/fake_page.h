@@ -28,6 +28,8 @@ struct FakePage {
     std::set<std::string> locked;  // the locks held, by any tab
     bool no_locks = false;         // a browser without the Web Locks API
     std::string message;
+    std::string prompt;             // the last prompt, as JSON
+    std::vector<std::string> said;  // every sentence, in UTF-8
 };
 
 // The page the imports use; fresh for each test.

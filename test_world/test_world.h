@@ -121,6 +121,11 @@ public:
     }
     // Sees every screen the game presents, with the fake time.
     std::function<void(const Screen&, Micros)> on_present;
+    // What the game stated it waits for, each change in order, and what it said.
+    void prompt(const Prompt& p) override { prompts.push_back(p); }
+    void announce(const std::string& sentence) override { said.push_back(sentence); }
+    std::vector<Prompt> prompts;
+    std::vector<std::string> said;
     void sound(int freq, Micros length) override;
     bool hidden() override;
     bool keeps_sounds() const override { return true; }

@@ -20,6 +20,10 @@ int web_file_store(const char* name, const uint8_t* bytes, int size);  // 0, or 
 void web_file_remove(const char* name);
 int web_file_names(char* buf, int max);  // stored names, one a line
 void web_finish(int status, const char* message);
+// What the game waits for, as JSON in UTF-8 (web/web_backend.cpp's prompt_json), and a
+// sentence it says, in UTF-8: the page's touch keys, text field and live region.
+void web_prompt(const char* json);
+void web_say(const char* sentence);
 // The lock of a file among the page's tabs: 0 taken, 1 another tab holds it, 2 the
 // browser gives no locks. Yields to the browser for the answer.
 int web_lock(const char* name);
@@ -30,4 +34,7 @@ void web_unlock(const char* name);
 // game's queue has it; the browser does nothing more with it), 0 for a key the browser
 // keeps. Asked before the game runs, it only answers.
 int web_key(const char* key, const char* code, int mods);
+// The page's call for a touch key: the game's codes of a key its prompt offers, as the
+// prompt gave them, into the game's queue (before the game runs: nothing).
+void web_codes(const unsigned char* codes, int count);
 }

@@ -83,6 +83,12 @@ mergeInto(LibraryManager.library, {
     // after it returned, and must before they may take the lock.
     if (release) setTimeout(release, 50);
   },
+  web_prompt: function (json) {
+    Page.prompt(JSON.parse(UTF8ToString(json)));
+  },
+  web_say: function (sentence) {
+    Page.say(UTF8ToString(sentence));
+  },
   web_finish: function (status, message) {
     let m = '';
     for (let p = message; HEAPU8[p] !== 0; p++) m += String.fromCharCode(HEAPU8[p]);

@@ -4,6 +4,7 @@
 #include <cerrno>
 
 #include "console/browser_keys.h"
+#include "console/cp437.h"
 #include "console/screen.h"
 #include "web/library.h"
 #include "web/page_input.h"
@@ -27,6 +28,89 @@ Micros from_ms(double ms) { return Micros(static_cast<int64_t>(ms * 1000.0)); }
 double to_ms(Micros t) { return static_cast<double>(t.count()) / 1000.0; }
 
 }  // namespace
+
+std::string utf8_text(const std::string& cp437) {
+    std::string out;
+    for (const char c : cp437) {
+        const auto b = static_cast<uint8_t>(c);
+        out += b < 128 ? std::string(1, c) : utf8(cp437_to_unicode(b));
+    }
+    return out;
+}
+
+namespace {
+
+// A JSON string of code page 437 text.
+std::string json_text(const std::string& cp437) {
+    std::string out = "\"";
+    for (const char c : utf8_text(cp437)) {
+        const auto b = static_cast<uint8_t>(c);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += c;
+        } else if (b < 0x20) {
+            static const char kHex[] = "0123456789abcdef";
+            out += "\\u00";
+            out += kHex[b >> 4];
+            out += kHex[b & 15];
+        } else {
+            out += c;
+        }
+    }
+    return out + "\"";
+}
+
+const char* kind_name(Prompt::Kind k) {
+    switch (k) {
+        case Prompt::Kind::any_key:
+            return "any";
+        case Prompt::Kind::keys:
+            return "keys";
+        case Prompt::Kind::question:
+            return "question";
+        case Prompt::Kind::menu:
+            return "menu";
+        case Prompt::Kind::text:
+            return "text";
+        case Prompt::Kind::play:
+            return "play";
+        case Prompt::Kind::none:
+            break;
+    }
+    return "none";
+}
+
+}  // namespace
+
+std::string prompt_json(const Prompt& p) {
+    std::string j =
+        std::string(R"({"kind":")") + kind_name(p.kind) + R"(","text":)" + json_text(p.text);
+    j += ",\"items\":[";
+    for (size_t i = 0; i < p.items.size(); ++i) j += (i ? "," : "") + json_text(p.items[i]);
+    j += "],\"chosen\":" + std::to_string(p.chosen) + ",\"length\":" + std::to_string(p.length);
+    j += ",\"value\":" + json_text(p.value) + ",\"keys\":[";
+    for (size_t i = 0; i < p.keys.size(); ++i) {
+        j += std::string(i ? "," : "") + "{\"label\":" + json_text(p.keys[i].label) + ",\"code\":[";
+        for (size_t b = 0; b < p.keys[i].code.size(); ++b) {
+            j += (b ? "," : "") + std::to_string(static_cast<uint8_t>(p.keys[i].code[b]));
+        }
+        j += "]}";
+    }
+    j += "],\"moving\":[";
+    for (size_t i = 0; i < p.moving.size(); ++i) {
+        const Span& m = p.moving[i];
+        j += std::string(i ? "," : "") + "[" + std::to_string(m.row) + "," + std::to_string(m.col) +
+             "," + std::to_string(m.length) + "]";
+    }
+    const Targets& t = p.touch;
+    j += "],\"touch\":[" + std::to_string(t.row) + "," + std::to_string(t.col) + "," +
+         std::to_string(t.rows) + "," + std::to_string(t.cols) + "," + std::to_string(t.col_step);
+    return j + "]}";
+}
+
+void WebBackend::prompt(const Prompt& p) { web_prompt(prompt_json(p).c_str()); }
+
+void WebBackend::announce(const std::string& sentence) { web_say(utf8_text(sentence).c_str()); }
 
 Micros WebBackend::now() { return from_ms(web_now_ms()); }
 
@@ -227,4 +311,10 @@ extern "C" int web_key(const char* key, const char* code, int mods) {
     if (k.empty()) return 0;
     if (tp::playing) tp::playing->typed(k);
     return 1;
+}
+
+extern "C" void web_codes(const unsigned char* codes, int count) {
+    if (tp::playing && count > 0) {
+        tp::playing->typed(std::string(reinterpret_cast<const char*>(codes), count));
+    }
 }

@@ -47,6 +47,12 @@ private:
     long made_ = 0;  // twins made so far: each gets a name of its own
 };
 
+// A prompt as the page reads it: JSON in UTF-8, the kind by name, each key's code as
+// its bytes.
+std::string prompt_json(const Prompt& p);
+// Code page 437 text in UTF-8.
+std::string utf8_text(const std::string& cp437);
+
 class WebBackend : public Backend {
 public:
     // The page's keys go to the one backend alive (web_key).
@@ -62,6 +68,10 @@ public:
     void present(const Screen& screen) override;
     void sound(int freq, Micros length) override;
     Files& files() override { return files_; }
+
+    // To the page: its touch keys, text field and screen reader are built from them.
+    void prompt(const Prompt& p) override;
+    void announce(const std::string& sentence) override;
 
     // The game is over: the last screen stays, the message goes under it, the page
     // offers a new game.

@@ -9,6 +9,7 @@
 #include "console/console.h"
 #include "console/keyqueue.h"
 #include "console/keys.h"
+#include "console/prompt.h"
 #include "test_world/fake_page.h"
 #include "web/library.h"
 
@@ -34,6 +35,11 @@ TEST(WebBackend, KeysAndPointerRecordsBecomeKeysAndMouseEvents) {
     EXPECT_EQ(web_key("ArrowUp", "ArrowUp", 0), 1);
     EXPECT_EQ(web_key("r", "KeyR", key::kCtrl), 0);  // the browser's own
     EXPECT_EQ(collected(b), "p" + key::up);
+    // A touch key's codes, as its prompt gave them.
+    const std::string ctrl_s = "\x13";
+    web_codes(reinterpret_cast<const unsigned char*>(ctrl_s.data()), 1);
+    web_codes(reinterpret_cast<const unsigned char*>(key::up.data()), 2);
+    EXPECT_EQ(collected(b), ctrl_s + key::up);
     // A press, a move, a release: a drag.
     fake_page().input = std::string("D\0\x05\x07", 4) + "M\x05\x08" + "U\x05\x09";
     std::vector<QueuedKey> keys = split_keys(collected(b));
@@ -125,6 +131,35 @@ TEST(WebBackend, EndShowsTheLastScreenAndTheMessage) {
     EXPECT_EQ(fake_page().frame[0], 'F');
     EXPECT_EQ(fake_page().status, 2);
     EXPECT_EQ(fake_page().message, "Path/File access error: x");
+}
+
+// What the game waits for reaches the page as JSON in UTF-8: the kind by name, the
+// texts out of code page 437, quotes escaped, each key's code as its bytes; a sentence
+// said goes out in UTF-8, and a prompt the same as the last is not sent again.
+TEST(WebBackend, PromptsAndSentencesGoToThePage) {
+    reset_fake_page();
+    WebBackend b;
+    Console con(b);
+    con.prompt(question_prompt("Vai al men\xA3?"));
+    EXPECT_EQ(fake_page().prompt,
+              "{\"kind\":\"question\",\"text\":\"Vai al men\xC3\xBA?\",\"items\":[],\"chosen\":0,"
+              "\"length\":0,\"value\":\"\",\"keys\":[{\"label\":\"S\xC3\xAC\",\"code\":[115]},"
+              "{\"label\":\"No\",\"code\":[110]}],\"moving\":[],\"touch\":[0,0,0,0,1]}");
+    Prompt menu = menu_prompt(R"(a "b"\)", {"uno", "due"}, 1, {});
+    con.prompt(menu);
+    EXPECT_NE(fake_page().prompt.find("\"text\":\"a \\\"b\\\"\\\\\""), std::string::npos)
+        << fake_page().prompt;
+    EXPECT_NE(fake_page().prompt.find("\"items\":[\"uno\",\"due\"],\"chosen\":1"),
+              std::string::npos);
+    EXPECT_NE(fake_page().prompt.find("{\"label\":\"Su\",\"code\":[0,72]}"), std::string::npos);
+    fake_page().prompt.clear();
+    con.prompt(menu);
+    EXPECT_EQ(fake_page().prompt, "");
+    con.prompt(text_prompt("Nome:", 21, "AB"));
+    EXPECT_NE(fake_page().prompt.find("\"kind\":\"text\",\"text\":\"Nome:\""), std::string::npos);
+    EXPECT_NE(fake_page().prompt.find("\"length\":21,\"value\":\"AB\""), std::string::npos);
+    con.say("Esci al DOS? S\x8D o no.");
+    EXPECT_EQ(fake_page().said, (std::vector<std::string>{"Esci al DOS? S\xC3\xAC o no."}));
 }
 
 }  // namespace

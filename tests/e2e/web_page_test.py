@@ -348,11 +348,33 @@ def near(p, rect, row, col, rng):
             top + (row - 0.5) * ch + rng.uniform(-dy, dy))
 
 
+def in_gap(rect, row, col, side):
+    """A point in the gap beside cell (row, col), on `side` (-1 left, 1 right): 0.85 of
+    a cell from its centre, nearer to it than to the letter beyond the gap."""
+    left, top, wide, tall = rect
+    cw, ch = wide / w.COLS, tall / w.ROWS
+    return left + (col - 0.5 + 0.85 * side) * cw, top + (row - 0.5) * ch
+
+
 def tap_button(p, label):
+    p.wait_for("the %s key" % label, lambda: label in touch_keys(p))
     b = next(e for e in p.d.find_elements(By.CSS_SELECTOR, "#keys button") if e.text == label)
     r = p.js("const r = arguments[0].getBoundingClientRect();"
              "return [r.left + r.width / 2, r.top + r.height / 2];", b)
     Finger(p).to(*r).down().up().go()
+
+
+def touch_keys(p):
+    return p.js("return Array.from(document.querySelectorAll('#keys button'))"
+                ".filter(b => b.offsetParent).map(b => b.textContent)")
+
+
+def answer_no(p, what):
+    """A question: the touch bar offers S\u00ec and No, and No is tapped."""
+    p.wait_for("%s asked, S\u00ec and No offered" % what,
+               lambda: touch_keys(p) == ["S\u00ec", "No"])
+    tap_button(p, "No")
+    p.wait_for("%s answered" % what, lambda: touch_keys(p) != ["S\u00ec", "No"])
 
 
 def phone_layout(p, wide, tall):
@@ -380,7 +402,9 @@ def phone_layout(p, wide, tall):
     return rect
 
 
-def find_by_touch(p, words, where, todo, rect, rng, lens):
+def find_by_touch(p, words, where, todo, rect, rng, lens, gaps=False):
+    """Each word by a finger's drag; with `gaps`, the first word's first letter is tapped
+    in the gap on its one side and the drag starts in the gap on the other."""
     for word in todo:
         if w.word_found(p.view(), word, where[word]):
             continue  # the same text twice in the list: both crossed off at once
@@ -388,19 +412,30 @@ def find_by_touch(p, words, where, todo, rect, rng, lens):
         if lens:
             # What the lens shows while the finger is down.
             p.js("window.lensSeen = []; const l = document.getElementById('lens');"
-                 "const look = (e) => window.lensSeen.push([getComputedStyle(l).display,"
-                 " l.dataset.cell, l.getBoundingClientRect().top, l.getBoundingClientRect().bottom,"
-                 " e.clientY]);"
+                 "const look = (e) => { const r = l.getBoundingClientRect();"
+                 " window.lensSeen.push([getComputedStyle(l).display, l.dataset.cell,"
+                 " r.top, r.bottom, e.clientY, r.left, r.right, e.clientX]); };"
                  "const c = document.getElementById('console');"
                  "c.addEventListener('pointerdown', look); c.addEventListener('pointermove', look);")
-        f = Finger(p).to(*near(p, rect, *cells[0], rng)).down()
+        start = near(p, rect, *cells[0], rng)
+        if gaps:
+            gaps = False
+            side = 1 if cells[0][1] < 35 else -1
+            Finger(p).to(*in_gap(rect, *cells[0], side)).down().up().go()
+            p.wait_screen("a tap in a gap takes the letter beside it",
+                          lambda v: v["fg"][cells[0][0] - 1][cells[0][1] - 1] == 15)
+            start = in_gap(rect, *cells[0], -side)
+        f = Finger(p).to(*start).down()
         for cell in cells[1:]:
             f.to(*near(p, rect, *cell, rng), ms=20)
         f.up().go()
         if lens:
             seen = p.js("return window.lensSeen")
+            # Shown, on the cell, clear of the finger and never under the hand: above
+            # it, or beside it where there is no room above.
             expect([s[1] for s in seen] == ["%d,%d" % c for c in cells] and
-                   all(s[0] != "none" and not s[2] <= s[4] <= s[3] for s in seen),
+                   all(s[0] != "none" and not (s[2] <= s[4] <= s[3] and s[5] <= s[7] <= s[6])
+                       and s[2] < s[4] for s in seen),
                    "the lens on each touched cell, clear of the finger: %r" % seen)
             lens = False
         selected = p.wait_screen("the selection of " + word, lambda v: all(
@@ -431,18 +466,26 @@ def scenario_phone(suite):
     Finger(p).to(*near(p, rect, 13, 40, rng)).down().up().go()
     p.wait_for("the game started by a tap", lambda: p.js("return window.tramaparole.started"))
     p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
-    tap_button(p, "Invio")
+    tap_button(p, "Avanti")
     p.wait_screen("the title", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
+    tap_button(p, "Esci (Esc)")
+    answer_no(p, "leave from the title")
+    rect = p.canvas_rect()
     col = p.view()["text"][14].index("<I>") + 2
     Finger(p).to(*near(p, rect, 15, col, rng)).down().up().go()
     p.wait_screen("the search type", lambda v: has(v, 2, 32, "- Scelta Ricerca -"))
     tap_button(p, "Invio")
     p.wait_screen("the settings screen", lambda v: has(v, 17, 29, "<SPAZIO>"))
+    tap_button(p, "Esc")
+    answer_no(p, "leave from the settings")
     tap_button(p, "Spazio")
     v = p.wait_screen("the play loop", lambda v: has(v, 2, 50, "T R A M A P A R O L E")
                       and has(v, 5, 63, " " * 13) and v["cursor"]["visible"], timeout=15)
     words, where = w.find_words(v), w.listed_words(v)
     expect(len(words) == 18, "18 words in the grid", v)
+    p.wait_for("the play keys", lambda: "Suono" in touch_keys(p))
+    tap_button(p, "Esc")
+    answer_no(p, "the menu from play")
     order = sorted(words, key=lambda k: (len(k), k))
     find_by_touch(p, words, where, order[:9], rect, rng, lens=True)
     # Turned upright.
@@ -451,7 +494,7 @@ def scenario_phone(suite):
     p.wait_for("the console refitted", lambda: p.canvas_rect()[2] < 390)
     rect = phone_layout(p, 390, 844)
     p.js("window.tramaparole.record()")
-    find_by_touch(p, words, where, order[9:], rect, rng, lens=False)
+    find_by_touch(p, words, where, order[9:], rect, rng, lens=False, gaps=True)
     p.wait_for("the list complete", lambda: any(
         "Lista completata" in f["view"]["text"][4]
         for f in p.js("return window.tramaparole.frames()")), timeout=10)
@@ -471,6 +514,31 @@ def scenario_phone(suite):
         p.wait_for("full screen %s" % full, lambda: p.js(
             "return [!!document.fullscreenElement, document.getElementById('full').textContent]")
             == [full, label])
+    # No more games; a name typed as a phone's keyboard types it, into a field.
+    answer_no(p, "another game")
+    p.wait_for("the name's field", lambda: p.js("return !!document.getElementById('field')"))
+    field = p.js("const f = document.getElementById('field'); return [f.getAttribute('inputmode'),"
+                 " f.getAttribute('autocapitalize'), f.getAttribute('enterkeyhint'), f.maxLength];")
+    expect(field == ["text", "characters", "done", 21], "a field for the phone's keyboard: %r"
+           % field)
+    tap_field = p.js("const r = document.getElementById('field').getBoundingClientRect();"
+                     "return [r.left + r.width / 2, r.top + r.height / 2];")
+    Finger(p).to(*tap_field).down().up().go()
+    p.wait_for("the field focused", lambda: p.js(
+        "return document.activeElement && document.activeElement.id === 'field'"))
+    p.d.execute_cdp_cmd("Input.insertText", {"text": "DITOX"})
+    p.wait_screen("the name typed", lambda v: has(v, 20, 30, "DITOX"))
+    for kind in ("rawKeyDown", "keyUp"):
+        p.d.execute_cdp_cmd("Input.dispatchKeyEvent", {
+            "type": kind, "key": "Backspace", "code": "Backspace", "windowsVirtualKeyCode": 8})
+    p.wait_screen("a letter taken back", lambda v: has(v, 20, 30, "DITO."))
+    tap_button(p, "Invio")
+    p.wait_screen("the new table", lambda v: "DITO" in v["text"][4] and
+                  not p.js("return !!document.getElementById('field')"))
+    tap_button(p, "Avanti")
+    p.wait_for("the game over", lambda: p.js("return window.tramaparole.status") == 0)
+    expect(touch_keys(p) == [], "no touch keys after the end: %r" % touch_keys(p))
+    expect(p.js("return document.activeElement.id") == "again", "focus on Gioca ancora")
 
 
 def ax_nodes(p):
@@ -492,10 +560,15 @@ def ax_live(nodes, n):
     return False
 
 
-def screen_rows(v):
-    """The rows of the view as a reader gets them: lines and blocks are not words."""
+def screen_rows(v, moving=()):
+    """The rows of the view as a reader gets them: lines and blocks are not words, and
+    the cells the game says move by themselves are left out."""
+    text = list(v["text"])
+    for row, col, length in moving:
+        t = text[row - 1]
+        text[row - 1] = t[:col - 1] + " " * length + t[col - 1 + length:]
     out = []
-    for t in v["text"]:
+    for t in text:
         t = "".join(" " if 0x2500 <= ord(c) <= 0x259f else c for c in t)
         if t.strip():
             out.append(" ".join(t.split()))
@@ -504,18 +577,16 @@ def screen_rows(v):
 
 def ax_has_screen(p, what):
     """Every row of the screen shown now is text in the accessibility tree."""
-    def look():
-        rows = screen_rows(p.view())
+    def missing():
+        rows = screen_rows(p.view(), p.js("return window.tramaparole.asked().moving"))
         texts = set(" ".join(ax_name(n).split()) for n in ax_nodes(p).values())
-        missing = [r for r in rows if r not in texts]
-        return (rows, missing) if rows and not missing else None
+        return rows, [r for r in rows if r not in texts]
     try:
-        p.wait_for("the %s in the accessibility tree" % what, look, timeout=6)
+        p.wait_for("the %s in the accessibility tree" % what,
+                   lambda: (lambda r, m: r and not m)(*missing()), timeout=6)
     except Failure:
-        rows = screen_rows(p.view())
-        texts = set(" ".join(ax_name(n).split()) for n in ax_nodes(p).values())
         raise Failure("the %s's rows missing from the accessibility tree: %r"
-                      % (what, [r for r in rows if r not in texts]))
+                      % (what, missing()[1]))
 
 
 def ax_said(p, pred):
@@ -523,37 +594,83 @@ def ax_said(p, pred):
     return [ax_name(n) for n in nodes.values() if pred(ax_name(n)) and ax_live(nodes, n)]
 
 
+def hears(p, what, start, once=True):
+    """A sentence said in the polite live region, starting with `start`; said once."""
+    said = p.wait_for(what + " said", lambda: ax_said(p, lambda t: t.startswith(start)))
+    if once:
+        # The tree names a sentence twice (its paragraph and its text): the page's own.
+        times = p.js("return Array.from(document.querySelectorAll('#said p'))"
+                     ".filter(q => q.textContent.startsWith(arguments[0])).length", start)
+        expect(times == 1, "%s said once: %r" % (what, times))
+    return said[0]
+
+
 def scenario_screen_reader(suite):
-    """Chromium's accessibility tree holds the screen's rows as text on the intro, the
-    title and the play screen; the cursor's cell and a found word are said in a polite
-    live region, in Italian."""
+    """A walk through the screens by keyboard, reading the accessibility tree: each
+    screen's rows are text, and what the game says is said in a polite live region, in
+    plain Italian words: each screen and question once, the chosen item, the cell the
+    cursor moved to, the letter chosen, a refusal, the pause and its end, the top ten,
+    a word found. Idle play changes the tree only where the clock moves: at most one
+    layout a second, the scrolling decoration left out."""
     p = suite.page("reader")
     p.load()
     w.start_game(p)
     p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
     ax_has_screen(p, "intro")
+    hears(p, "the intro", "TRAMAPAROLE 4.1, presentazione")
     p.keys("x")
     p.wait_screen("the title", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
     ax_has_screen(p, "title")
-    p.keys("i")
-    v = w.to_play(p)
+    hears(p, "the title", "TRAMAPAROLE, istruzioni")
+    p.keys(Keys.ESCAPE)
+    hears(p, "the question to leave", "Esci al DOS? S\u00ec o no.")
+    p.keys("n", "i")
+    p.wait_screen("the search type", lambda v: has(v, 2, 32, "- Scelta Ricerca -"))
+    hears(p, "the search type", "Scelta ricerca.")
+    p.keys(Keys.ARROW_DOWN)
+    chosen = hears(p, "the type chosen", "Parole ", once=False)
+    expect(any(chosen in t for t in p.view()["text"]), "the chosen type is on the screen: %r"
+           % chosen)
+    p.keys(Keys.ARROW_UP)
+    w.to_play(p)
+    hears(p, "the settings", "Impostazioni.")
+    hears(p, "play", "Si gioca")
+    v = p.wait_screen("the start sequence over", lambda v: has(v, 5, 63, " " * 13))
     ax_has_screen(p, "play screen")
+    for t in ax_said(p, lambda t: True):
+        expect("P A U" not in t and "S T A" not in t and "Cursore" not in t,
+               "plain words only: %r" % t)
+    # Idle play: the layouts counted.
+    p.d.execute_cdp_cmd("Performance.enable", {})
+
+    def layouts():
+        m = p.d.execute_cdp_cmd("Performance.getMetrics", {})["metrics"]
+        return next(x["value"] for x in m if x["name"] == "LayoutCount")
+    before, t0 = layouts(), time.time()
+    time.sleep(6)
+    count, span = layouts() - before, time.time() - t0
+    expect(count <= span + 1, "idle play: %d layouts in %.1f s" % (count, span))
     words, where = w.find_words(v), w.listed_words(v)
     p.keys(Keys.ARROW_DOWN)
     v = p.wait_screen("the cursor moved", lambda v: v["cursor"]["row"] == 4)
     letter = v["text"][3][2]
-    want = "Lettera %s, riga 2, colonna 1, non selezionata" % letter
-    p.wait_for("the cursor's cell said", lambda: ax_said(p, lambda t: t == want))
-    # One letter confirmed: no word, a refusal.
+    hears(p, "the cell moved to", "%s, riga 2, colonna 1" % letter)
     p.keys(Keys.ENTER)
-    p.wait_screen("the letter selected", lambda v: v["fg"][3][2] == 15)
+    hears(p, "the letter chosen", "Scelta " + letter)
     p.keys(" ")
-    p.wait_for("the refusal said", lambda: ax_said(p, lambda t: t == "Parola rifiutata"))
+    hears(p, "the refusal", "Parola rifiutata")
     p.keys("p")
-    p.wait_for("the pause said", lambda: ax_said(p, lambda t: t == "P A U S A"))
-    p.keys("p")
+    hears(p, "the pause", "Pausa. Devi scoprire ancora 18 parole.")
+    p.keys("x")
+    hears(p, "the end of the pause", "Fine della pausa")
+    p.keys(Keys.F1)
+    hears(p, "the top ten", "Primi dieci posti")
+    p.keys("x")
+    p.keys(Keys.ESCAPE)
+    hears(p, "the question of the menu", "Vai al men\u00fa? S\u00ec o no.")
+    p.keys("n")
     found = w.find_by_keyboard(p, words, where)
-    p.wait_for("the found word said", lambda: ax_said(p, lambda t: t == "Trovata: " + found))
+    hears(p, "the found word", "Trovata: " + found)
 
 
 SCENARIOS = [scenario_file_bar, scenario_upload_pair, scenario_delivered_fetch_fails,

@@ -652,6 +652,12 @@ def scenario_terminal_save_to_page(suite):
         shutil.rmtree(up, ignore_errors=True)
 
 
+def touch_keys(p):
+    """The labels of the touch keys shown now."""
+    return p.js("return Array.from(document.querySelectorAll('#keys button'))"
+                ".filter(b => b.offsetParent).map(b => b.textContent)")
+
+
 def scenario_touch(suite):
     """A phone-sized window with touch: the keys a phone lacks under the console; a
     finger's drag selects a word, the Spazio button confirms it, P pauses."""
@@ -663,10 +669,6 @@ def scenario_touch(suite):
     tap.pointer_action.move_to(canvas, x, y).pointer_down().pointer_up()
     tap.perform()
     p.wait_for("the game started by a tap", lambda: p.js("return window.tramaparole.started"))
-    buttons = p.js("return Array.from(document.querySelectorAll('#keys button'))"
-                   ".filter(b => b.offsetParent).map(b => b.textContent)")
-    for label in ("Invio", "Spazio", "Esc", "F1", "P", "S"):
-        expect(label in buttons, "the %s button on a touch screen: %r" % (label, buttons))
     _, _, cw, ch = p.canvas_rect()
     wide, tall = p.js("const c = document.getElementById('console'); return [c.width, c.height];")
     expect(cw <= 412 and wide % COLS == 0 and tall % ROWS == 0 and tall * 1 == 2 * wide * ROWS // COLS,
@@ -680,7 +682,8 @@ def scenario_touch(suite):
         ab.perform()
 
     p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
-    button("Invio")
+    p.wait_for("one key where any key will do", lambda: touch_keys(p) == ["Avanti"])
+    button("Avanti")
     p.wait_screen("the title", lambda v: has(v, 9, 30, "I S T R U Z I O N I:"))
     # A tap on <I> of the title's menu.
     v = p.view()
@@ -695,6 +698,10 @@ def scenario_touch(suite):
     button("Spazio")
     v = p.wait_screen("the play loop", lambda v: has(v, 2, 50, "T R A M A P A R O L E")
                       and has(v, 5, 63, " " * 13) and v["cursor"]["visible"], timeout=15)
+    keys = touch_keys(p)
+    for label in ("Invio", "Spazio", "Esc", "F1", "P", "S", "Suono", "Su a sinistra",
+                  "Gi\u00f9 a destra"):
+        expect(label in keys, "the %s key in play: %r" % (label, keys))
     words, where = find_words(v), listed_words(v)
     w = max(words, key=len)
     drag(p, word_cells(w, words[w]), touch=True)

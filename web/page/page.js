@@ -94,10 +94,26 @@ const Page = {
   pointer: null, // the cell under a pressed button
   timing: { ready: 0, first_frame: 0 },
 
-  // Input: the keys go to the game's queue at once (gameKey), the pointer's records
+  // What the game waits for (its prompt) and what it says: phone.js builds the touch
+  // keys from the one, a11y.js the screen reader's words from both.
+  asked: { kind: 'none', keys: [], moving: [] },
+  prompt(p) {
+    this.asked = p;
+  },
+  say(/* sentence */) {},
+
+  // Input: the keys go to the game's queue at once (gameKey, key), the pointer's records
   // wait here for the game's next look.
   wake() {
     if (this.wakeUp) this.wakeUp();
+  },
+  // A touch key's game codes, as the prompt gives them, to the game's queue.
+  key(codes) {
+    const p = Module._malloc(codes.length);
+    HEAPU8.set(codes, p);
+    Module._web_codes(p, codes.length);
+    Module._free(p);
+    this.wake();
   },
   pointed(record, ...bytes) {
     this.input.push(record.kind, ...bytes);
@@ -502,6 +518,7 @@ window.tramaparole = {
   frames: () => Page.recording || [],
   timing: () => Page.timing,
   tones: () => Page.tones,
+  asked: () => Page.asked,
 };
 
 var Module = {
@@ -565,8 +582,10 @@ window.addEventListener('DOMContentLoaded', () => {
   Page.refreshFiles();
 
   document.addEventListener('keydown', (e) => {
-    // Keys on the page's own controls stay theirs.
-    if (e.target.closest && e.target.closest('#bar, #end')) return;
+    // Keys on the page's own controls stay theirs: the name's field types through its
+    // own input, and Enter or Space on a touch key presses that key.
+    if (e.target.closest && e.target.closest('#bar, #end, #keys input')) return;
+    if (e.target.closest && e.target.closest('#keys') && (e.key === 'Enter' || e.key === ' ')) return;
     if (Page.ended || !keyTaken(e)) return;
     e.preventDefault();
     if (!Page.started) Page.want();
@@ -603,17 +622,6 @@ window.addEventListener('DOMContentLoaded', () => {
   canvas.addEventListener('pointerup', up);
   canvas.addEventListener('pointercancel', up);
 
-  // The keys a phone lacks.
-  for (const b of document.querySelectorAll('#keys button')) {
-    b.addEventListener('pointerdown', (e) => {
-      e.preventDefault();
-      if (!Page.started) {
-        Page.want();
-        return;
-      }
-      gameKey(b.dataset.key, '', 0);
-    });
-  }
   document.getElementById('start').addEventListener('click', () => Page.want());
   document.getElementById('again').addEventListener('click', () => Page.update.restart());
   document.getElementById('upload').addEventListener('change', (e) => Page.upload(e.target.files));
