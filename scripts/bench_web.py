@@ -346,6 +346,35 @@ def heap(p):
     return p.d.execute_cdp_cmd("Runtime.getHeapUsage", {})["usedSize"] / 1e6
 
 
+# The screens are waited for inside the page, a yes or no a look: the tests' waits
+# bring the whole screen over to Python on every look, and the browser keeps what the
+# driver was handed (about 45 kB a look, 6 MB by the play loop), which is no part of
+# the page's heap.
+SHOWS = """
+const [row, col, text, cursor] = arguments;
+const v = window.tramaparole.screen();
+return v.text[row - 1].substr(col - 1, text.length) === text && (!cursor || v.cursor.visible);
+"""
+
+
+def wait_shows(p, what, row, col, text, cursor=False, timeout=8.0):
+    p.wait_for(what, lambda: p.js(SHOWS, row, col, text, cursor), timeout)
+
+
+def to_search_type(p):
+    wait_shows(p, "the intro", 7, 29, "P  R  E  S  E  N  T  A")
+    p.keys("x", "i")
+    wait_shows(p, "the search-type screen", 2, 32, "- Scelta Ricerca -")
+
+
+def to_play(p):
+    p.keys(web_test.Keys.ENTER)
+    wait_shows(p, "the settings screen", 17, 29, "<SPAZIO>")
+    p.keys(" ")
+    wait_shows(p, "the play loop", 2, 50, "T R A M A P A R O L E", timeout=15)
+    wait_shows(p, "the play loop", 5, 63, " " * 13, cursor=True, timeout=15)
+
+
 def watch(p):
     """Counting from now on: the game's frames, the layouts."""
     p.js("try { " + HOOK + " } catch (e) {}")
@@ -460,7 +489,7 @@ def main(argv):
             p.wait_for("ready", lambda p=p: p.js(
                 "return document.body.classList.contains('ready')"), timeout=20)
             p.keys("x")
-            web_test.to_search_type(p)
+            to_search_type(p)
             watch(p)
             pages[name] = (p, chrome_processes(p.d.service.process.pid))
         # The browser keeps the audio output a few seconds after the last tone.
@@ -468,7 +497,7 @@ def main(argv):
         still = window(pages, secs)
         show("Still screen (search type waiting for a key), %.0f s:" % secs, still, editions)
         for name in editions:
-            web_test.to_play(pages[name][0])
+            to_play(pages[name][0])
         time.sleep(8)
         # The floor, at the rate of A's game frames.
         pre = window({"A": pages["A"]}, 3)["A"]

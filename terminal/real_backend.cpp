@@ -146,7 +146,11 @@ void RealBackend::take_polled(const struct pollfd fds[2], int n) {
     if (n > 0 && (fds[0].revents & POLLIN)) {
         std::string bytes = terminal_.read_bytes();
         if (bytes.empty()) throw ProgramExit{129, ""};  // end of input: hung up
-        decoder_.feed(bytes, now(), decoded_);
+        // The read took all there was: as good as a poll that found nothing, so the
+        // frame that answers these keys goes out without asking again.
+        const Micros t = now();
+        decoder_.feed(bytes, t, decoded_);
+        input_checked_ = t;
     } else {
         if (n >= 0) input_checked_ = now();
         decoder_.tick(now(), decoded_);

@@ -101,7 +101,7 @@ private:
     SoundClock sound_clock_;
     Micros last_flush_ = Micros(-1);
     Micros last_sleep_;
-    Micros input_checked_ = Micros(-1);  // when a poll last found no input
+    Micros input_checked_ = Micros(-1);  // when a poll or a read last left no input
     bool key_since_flush_ = false;
     long clears_ = 0;  // the screen's clears at the last frame
     DiskFiles files_;

@@ -169,21 +169,68 @@ bool ends_by_default(int sig) {
     }
 }
 
+// Raised by the game's own faults or by abort(): a blocked one would kill the process
+// at once (or not be blocked at all), so these get their handler first.
+bool raised_by_a_fault(int sig) {
+    switch (sig) {
+        case SIGILL:
+        case SIGTRAP:
+        case SIGABRT:
+        case SIGBUS:
+        case SIGFPE:
+        case SIGSEGV:
+        case SIGSYS:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool g_fatal_set[NSIG];   // our handler is in for this signal
+bool g_deferred = false;  // the rest of the fatal signals blocked until the first frame
+sigset_t g_mask_before;
+
+void set_fatal_handler(int sig) {
+    struct sigaction sa {};
+    sa.sa_handler = on_fatal_signal;
+    sigemptyset(&sa.sa_mask);
+    struct sigaction before {};
+    sigaction(sig, &sa, &before);
+    if (before.sa_handler != on_fatal_signal) g_previous[sig] = before;
+    g_fatal_set[sig] = true;
+}
+
+// The signals that a fault raises get their handlers now; every other fatal one is
+// held, in one call, and gets its handler once the first frame is out (a signal sent
+// meanwhile waits and is served then).
 void install_signals() {
     struct sigaction sa {};
     sa.sa_handler = on_signal;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = SA_RESTART;
     for (int sig : kSignals) sigaction(sig, &sa, nullptr);
-    sa.sa_handler = on_fatal_signal;
-    sa.sa_flags = 0;
+    sigset_t held;
+    sigemptyset(&held);
     for (int sig : fatal_signals()) {
-        struct sigaction before {};
-        sigaction(sig, &sa, &before);
-        if (before.sa_handler != on_fatal_signal) g_previous[sig] = before;
+        if (raised_by_a_fault(sig)) {
+            set_fatal_handler(sig);
+        } else if (!g_fatal_set[sig]) {
+            sigaddset(&held, sig);
+        }
     }
+    if (!g_deferred && sigprocmask(SIG_BLOCK, &held, &g_mask_before) == 0) g_deferred = true;
     // A sound device that is a pipe whose reader went away: a write error, no death.
     signal(SIGPIPE, SIG_IGN);
+}
+
+// The held signals get their handlers, then whatever came meanwhile is served.
+void settle_signals() {
+    if (!g_deferred) return;
+    for (int sig : fatal_signals()) {
+        if (!g_fatal_set[sig]) set_fatal_handler(sig);
+    }
+    g_deferred = false;
+    sigprocmask(SIG_SETMASK, &g_mask_before, nullptr);
 }
 
 void default_signals() {
@@ -191,7 +238,12 @@ void default_signals() {
     sa.sa_handler = SIG_DFL;
     sigemptyset(&sa.sa_mask);
     for (int sig : kSignals) sigaction(sig, &sa, nullptr);
-    for (int sig : fatal_signals()) sigaction(sig, &g_previous[sig], nullptr);
+    for (int sig : fatal_signals()) {
+        if (g_fatal_set[sig]) sigaction(sig, &g_previous[sig], nullptr);
+        g_fatal_set[sig] = false;
+    }
+    if (g_deferred) sigprocmask(SIG_SETMASK, &g_mask_before, nullptr);
+    g_deferred = false;
 }
 
 // Stops the process as the default action of `sig` would (SIGTSTP: this process;
@@ -519,6 +571,7 @@ void Terminal::draw(const Screen& screen) {
 
 bool Terminal::send(const std::string& bytes) {
     pending_ += bytes;
+    const bool writing = !pending_.empty();
     while (!pending_.empty()) {
         ssize_t n = ::write(out_fd_, pending_.data(), pending_.size());
         if (n > 0) {
@@ -530,6 +583,8 @@ bool Terminal::send(const std::string& bytes) {
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) pending_.clear();
         break;  // full for now: what is left waits
     }
+    // The first frame is out (or on its way): the held signals now.
+    if (writing) settle_signals();
     return pending_.empty();
 }
 

@@ -1,6 +1,8 @@
 #include "terminal/terminal.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -87,6 +89,46 @@ TEST(Terminal, EverySignalThatWouldEndTheGamePutsTheTerminalBack) {
     for (int sig : {SIGPROF, SIGVTALRM, SIGPWR, SIGSTKFLT, SIGIO, SIGRTMIN, SIGRTMAX}) {
         EXPECT_NE(std::ranges::find(fatal, sig), fatal.end()) << "signal " << sig;
     }
+}
+
+// A fatal signal that no fault raises, sent after the game took the terminal but before
+// its first frame, waits for that frame and then puts the terminal back as ever.
+TEST(Terminal, SignalBeforeTheFirstFrameIsServedAfterIt) {
+    winsize ws{};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    int master = -1;
+    pid_t pid = forkpty(&master, nullptr, nullptr, &ws);
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        setenv("TERM", "xterm", 1);
+        Terminal term(false);
+        raise(SIGUSR1);
+        sigset_t waiting;
+        sigpending(&waiting);
+        if (!sigismember(&waiting, SIGUSR1)) _exit(3);  // served before any frame
+        Screen screen;
+        term.draw(screen);
+        term.flush();
+        _exit(4);  // the frame went out and the signal was not served
+    }
+    std::string out;
+    char buf[4096];
+    for (;;) {
+        pollfd p{master, POLLIN, 0};
+        if (poll(&p, 1, 5000) <= 0) break;
+        ssize_t n = read(master, buf, sizeof buf);
+        if (n <= 0) break;
+        out.append(buf, static_cast<size_t>(n));
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(master);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGUSR1);
+    const size_t entered = out.find("\x1b[?1049h");
+    ASSERT_NE(entered, std::string::npos);
+    EXPECT_NE(out.find("\x1b[?1049l", entered), std::string::npos);
 }
 
 }  // namespace
