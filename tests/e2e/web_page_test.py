@@ -203,10 +203,9 @@ def scenario_new_version(suite):
         shutil.copytree(suite.web, served)
         shutil.copytree(os.path.join(suite.source, "web", "page"), page)
         site(suite, page, served)
-        server = subprocess.Popen([sys.executable, "-m", "http.server", "0", "--bind",
-                                   "127.0.0.1", "--directory", served],
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        line = server.stdout.readline()
+        server = w.child([sys.executable, "-m", "http.server", "0", "--bind", "127.0.0.1",
+                          "--directory", served])
+        line = w.first_line(server, "python3 -m http.server")
         port = int(line.split("port ")[1].split()[0])
         url = "http://127.0.0.1:%d/" % port
         p = suite.page("update")

@@ -11,7 +11,9 @@ Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could 
 """
 
 import os
+import select
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -33,6 +35,21 @@ try:
     from selenium.webdriver.common.keys import Keys
 except ImportError:
     webdriver = None
+else:
+    class LoopbackService(Service):
+        """chromedriver reached at 127.0.0.1: a bare machine may have no name for localhost
+        (no /etc/hosts), where Selenium's own address for the driver does not resolve."""
+
+        @property
+        def service_url(self):
+            return "http://127.0.0.1:%d" % self.port
+
+        def is_connectable(self):
+            try:
+                socket.create_connection(("127.0.0.1", self.port), 1).close()
+                return True
+            except OSError:
+                return False
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -149,7 +166,9 @@ class Page:
         o.binary_location = suite.chromium
         args = ["--headless", "--disable-gpu", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--no-first-run",
-                "--user-data-dir=" + self.profile, "--autoplay-policy=no-user-gesture-required"]
+                "--user-data-dir=" + self.profile, "--autoplay-policy=no-user-gesture-required",
+                # The driver talks to the browser over a pipe, not through "localhost".
+                "--remote-debugging-pipe"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to run as root without it
         if phone:
@@ -163,7 +182,7 @@ class Page:
         for a in args:
             o.add_argument(a)
         o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        self.d = webdriver.Chrome(service=Service(suite.chromedriver), options=o)
+        self.d = webdriver.Chrome(service=LoopbackService(suite.chromedriver), options=o)
         self.d.set_script_timeout(30)
 
     def close(self):
@@ -903,6 +922,23 @@ SCENARIOS = [scenario_keys, scenario_goldens, scenario_whole_game, scenario_term
              scenario_screen_goldens]
 
 
+def child(argv):
+    """A Python child whose output the test reads: unbuffered, whatever the environment."""
+    return subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                            env=dict(os.environ, PYTHONUNBUFFERED="1"))
+
+
+def first_line(proc, what, timeout=20):
+    """The child's first line, or a Failure that says which one kept silent."""
+    ready, _, _ = select.select([proc.stdout], [], [], timeout)
+    line = proc.stdout.readline() if ready else ""
+    if not line:
+        proc.kill()
+        proc.wait()
+        raise Failure("%s: no line in %d s (exit status %s)" % (what, timeout, proc.returncode))
+    return line
+
+
 class Suite:
     def __init__(self, web, source, terminal):
         self.web = os.path.abspath(web)
@@ -917,10 +953,9 @@ class Suite:
         self.port = 0
 
     def start_server(self):
-        self.server = subprocess.Popen(
-            [sys.executable, os.path.join(self.source, "web", "serve.py"), self.web,
-             str(self.port)], stdout=subprocess.PIPE, text=True)
-        self.url = self.server.stdout.readline().split()[-1]
+        self.server = child([sys.executable, os.path.join(self.source, "web", "serve.py"),
+                             self.web, str(self.port)])
+        self.url = first_line(self.server, "web/serve.py's address").split()[-1]
         self.port = int(self.url.rstrip("/").rsplit(":", 1)[1])
 
     def stop_server(self):
