@@ -24,9 +24,10 @@ all:
 test:
 	@sh scripts/deps.sh test
 	@$(MAKE) --no-print-directory web
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTP_WERROR=ON \
+		$(CMAKE_ARGS) >/dev/null
 	cmake --build build -j $(JOBS)
-	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTP_SANITIZE=ON -DBUILD_TESTING=ON \
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTP_SANITIZE=ON -DBUILD_TESTING=ON -DTP_WERROR=ON \
 		$(CMAKE_ARGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
 	cd build && ctest -j $(JOBS) --output-on-failure
@@ -37,7 +38,8 @@ test:
 # main. `make test` is what CI runs.
 check:
 	@sh scripts/deps.sh test
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTP_WERROR=ON \
+		$(CMAKE_ARGS) >/dev/null
 	cmake --build build -j $(JOBS)
 	cd build && ctest -j $(JOBS) -L check --output-on-failure
 	@sh scripts/check_format.sh

@@ -1,5 +1,6 @@
 #include "puzzle/codice.h"
 
+#include <cctype>
 #include <cmath>
 #include <memory>
 

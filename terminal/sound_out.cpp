@@ -262,8 +262,7 @@ void SoundOut::close() {
     shared_->stop = true;
     shared_->changed.notify_all();
     // A device that never opened is not waited for again.
-    bool done = shared_->state != Shared::State::opening &&
-                wait_bounded(lock, kCloseWait, [&] {
+    bool done = shared_->state != Shared::State::opening && wait_bounded(lock, kCloseWait, [&] {
                     return shared_->state == Shared::State::closed ||
                            shared_->state == Shared::State::failed;
                 });
