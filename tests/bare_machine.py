@@ -12,7 +12,7 @@ tells, in the clean environment of a new login (only PATH and HOME):
   2. as the player, `sh make.sh test` stops with the line for what the tests add (no
      clang: only CI's checks use it); run so, `sh make.sh test` again passes, and only
      the tests that need root are skipped;
-  3. as root, `sh make.sh test` in the same tree passes with nothing skipped.
+  3. as root, `sh make.sh test` in a clone of its own passes with nothing skipped.
 Each step is timed. The Debian mirror is the one this machine's apt sources use for
 Debian (or TP_MIRROR). It needs root, debootstrap, git, tmux and that mirror.
 
@@ -40,6 +40,7 @@ SUITES = ("bookworm", "trixie")
 USER = "player"
 HOME = "/home/" + USER
 TREE = HOME + "/src"
+ROOT_TREE = "/root/src"  # root's own clone: git reads no tree of another owner
 # The tests that need root, skipped for the player (one ctest line each).
 ROOT_ONLY = ("Files.DiskFullOnARealDiskKeepsTheOldFile", "Files.WriteKeepsTheOwnerAndGroupOrStops",
              "Files.WriteProtectedFileIsKeptAlsoByRoot", "e2e_disk_full")
@@ -152,12 +153,17 @@ def step(name, began):
 
 
 def add_player(ch):
-    """The player's account and home, and the source tree there, theirs: a clone of its
-    git, with the files as they are in this tree (uncommitted changes too)."""
+    """The player's account and home, and the source tree there, theirs."""
     r = sh(ch.command("useradd --create-home --shell /bin/sh " + USER),
            capture_output=True, text=True)
     expect(r.returncode == 0, "useradd failed: " + r.stdout + r.stderr)
-    dest = os.path.join(ch.root, TREE.lstrip("/"))
+    add_tree(ch, TREE, USER)
+
+
+def add_tree(ch, tree, owner):
+    """A clone of this tree's git at tree in the chroot, with the files as they are here
+    (uncommitted changes too), owner's."""
+    dest = os.path.join(ch.root, tree.lstrip("/"))
     r = sh(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, dest],
            capture_output=True, text=True)
     expect(r.returncode == 0, "git clone failed: " + r.stderr)
@@ -165,7 +171,7 @@ def add_player(ch):
                             "--exclude=__pycache__", "-cf", "-", "."], stdout=subprocess.PIPE)
     sh(["tar", "-C", dest, "-xf", "-"], stdin=tar.stdout, check=True)
     tar.wait()
-    r = sh(ch.command("chown -R %s:%s %s" % (USER, USER, TREE)), capture_output=True, text=True)
+    r = sh(ch.command("chown -R %s:%s %s" % (owner, owner, tree)), capture_output=True, text=True)
     expect(r.returncode == 0, "chown failed: " + r.stderr)
 
 
@@ -264,7 +270,8 @@ def make_test(ch, work, jobs, user):
     in them: none for root, those that need root for the player."""
     log = os.path.join(work, "make-test-%s.log" % (user or "root"))
     with open(log, "w") as f:
-        r = sh(ch.command("cd %s && sh make.sh test JOBS=%d" % (TREE, jobs), user=user),
+        tree = TREE if user else ROOT_TREE
+        r = sh(ch.command("cd %s && sh make.sh test JOBS=%d" % (tree, jobs), user=user),
                stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     with open(log) as f:
         out = f.read()
@@ -342,6 +349,7 @@ def main(argv):
         counts = make_test(ch, work, args.jobs, USER)
         step("make.sh test again (%s tests, twice)" % counts[0], t)
         t = time.monotonic()
+        add_tree(ch, ROOT_TREE, "root")
         make_test(ch, work, args.jobs, None)
         step("make.sh test as root, nothing skipped", t)
         ok = True
