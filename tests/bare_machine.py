@@ -134,14 +134,15 @@ class Chroot:
 
     def command(self, script, user=None, terminal=False):
         """argv that runs script with sh in the chroot, in a clean environment (PATH and
-        HOME; in a terminal, its TERM too), as root or as the player."""
+        HOME; in a terminal, what its emulator gives: TERM and a UTF-8 LANG), as root or
+        as the player."""
         argv = ["chroot"]
         if user:
             argv.append("--userspec=%s:%s" % (user, user))
         home = "/root" if user is None else HOME
         env = ["PATH=" + PATH, "HOME=" + home]
         if terminal:
-            env.append("TERM=" + e2e.terminfo_name())
+            env += ["TERM=" + e2e.terminfo_name(), "LANG=C.UTF-8"]
         return argv + [self.root, "/usr/bin/env", "-i"] + env + ["sh", "-c", script]
 
 
