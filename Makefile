@@ -36,8 +36,8 @@ test:
 	(cd build && ctest -j $(JOBS) --output-on-failure); opt=$$?; \
 	wait $$asan; asan=$$?; \
 	echo "The sanitizer tree (build/asan):"; cat build/asan/ctest.log; \
-	for t in build build/asan; do f=$$t/Testing/Temporary/LastTestsFailed.log; \
-		[ ! -s $$f ] || { echo "Failed in $$t:"; sed 's/^[0-9]*:/  /' $$f; }; done; \
+	for t in build:$$opt build/asan:$$asan; do [ $${t#*:} -eq 0 ] || { \
+		echo "Failed in $${t%:*}:"; sed 's/^[0-9]*:/  /' $${t%:*}/Testing/Temporary/LastTestsFailed.log; }; done; \
 	[ $$opt -eq 0 ] && [ $$asan -eq 0 ]
 
 # The quick loop while working: the optimised build, its unit and screen tests (label
