@@ -342,7 +342,8 @@ def main(argv):
         step("make.sh play again, to the farewell", t)
         t = time.monotonic()
         line = install_line(ch, "test", ("libgtest-dev", "tmux", "python3", "locales",
-                                         "dpkg-dev", "file", "git", "appstream"),
+                                         "dpkg-dev", "file", "git", "appstream",
+                                         "build-essential"),
                             ("clang", "libclang-rt-dev", "clang-format", "clang-tidy", "g++"))
         run_as_root(ch, line, work, "install-test")
         step("make.sh test as the player: installed", t)
