@@ -200,7 +200,7 @@ class Page:
     def load(self):
         self.d.get(self.suite.url)
         self.wait_for("the page ready", lambda: self.js(
-            "return document.body.classList.contains('ready')"), timeout=20)
+            "return document.body?.classList.contains('ready')"), timeout=20)
 
     def view(self):
         return self.js("return window.tramaparole.screen()")
@@ -558,7 +558,7 @@ def scenario_screen_goldens(suite):
     views = first_frames(p, RESUMED_GOLDENS)
     expect(len(views) == len(RESUMED_GOLDENS), "screens recorded: %r" % sorted(views))
     p.keys("x")
-    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    p.wait_for("the end", lambda: p.js("return document.body?.classList.contains('ended')"))
     views["farewell"] = p.view()
     expect_goldens(suite, views)
     p.close()
@@ -575,7 +575,7 @@ def scenario_screen_goldens(suite):
     p.wait_screen("the exit question", question[1])
     expect_goldens(suite, first_frames(p, [question]))
     p.keys("s")
-    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    p.wait_for("the end", lambda: p.js("return document.body?.classList.contains('ended')"))
 
 
 def scenario_whole_game(suite):
@@ -636,7 +636,7 @@ def scenario_whole_game(suite):
                   timeout=10)
     p.d.refresh()
     p.wait_for("the page ready", lambda: p.js(
-        "return document.body.classList.contains('ready')"), timeout=20)
+        "return document.body?.classList.contains('ready')"), timeout=20)
     start_game(p)
     p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
     p.keys("x")
@@ -655,7 +655,7 @@ def scenario_whole_game(suite):
     p.keys("s")
     p.wait_for("the farewell and the button", lambda: p.js(
         "return getComputedStyle(document.getElementById('again')).display") != "none"
-        and p.js("return document.body.classList.contains('ended')"))
+        and p.js("return document.body?.classList.contains('ended')"))
     v = p.view()
     expect(any("Grazie per aver giocato a" in t for t in v["text"]), "the farewell", v)
 
@@ -672,7 +672,7 @@ def scenario_whole_game(suite):
                                upload_throughput=0)
     p.d.find_element(By.ID, "again").click()
     p.wait_for("the page ready offline", lambda: p.js(
-        "return document.body.classList.contains('ready')"), timeout=20)
+        "return document.body?.classList.contains('ready')"), timeout=20)
     start_game(p)
     p.wait_screen("the intro offline", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
     p.keys("x")
@@ -912,7 +912,7 @@ def scenario_storage_full(suite):
     expect(files.get("salva.dt", "").encode("latin-1") == old, "the old saved game, whole")
     expect(files.get("contr.dt") == "1\r\n", "the flag untouched: %r" % files.get("contr.dt"))
     p.keys("x")
-    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    p.wait_for("the end", lambda: p.js("return document.body?.classList.contains('ended')"))
     msg = p.js("return document.getElementById('message').textContent")
     expect(msg == "Disk full: salva.dt", "the message under the console: %r" % msg)
 
