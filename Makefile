@@ -19,25 +19,34 @@ all:
 	$(CONFIGURE) >/dev/null
 	cmake --build build -j $(JOBS)
 
-# Tests run twice: optimised, and under AddressSanitizer and UndefinedBehaviorSanitizer.
-# The web edition is built first: the optimised run plays it in Chromium.
+# Tests run twice, at the same time: optimised, and under AddressSanitizer and
+# UndefinedBehaviorSanitizer. The web edition is built first: the optimised run plays it
+# in Chromium.
 test:
 	@sh scripts/deps.sh test
 	@$(MAKE) --no-print-directory web
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTP_WERROR=ON \
+		$(CMAKE_ARGS) >/dev/null
 	cmake --build build -j $(JOBS)
-	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTP_SANITIZE=ON -DBUILD_TESTING=ON \
+	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DTP_SANITIZE=ON -DBUILD_TESTING=ON -DTP_WERROR=ON \
 		$(CMAKE_ARGS) >/dev/null
 	cmake --build build/asan -j $(JOBS)
-	cd build && ctest -j $(JOBS) --output-on-failure
-	cd build/asan && ctest -j $(JOBS) --output-on-failure
+	@echo "Testing both trees at once: the optimised one here, the sanitizer one in build/asan/ctest.log"
+	@(cd build/asan && ctest -j $(JOBS) --output-on-failure >ctest.log 2>&1) & asan=$$!; \
+	(cd build && ctest -j $(JOBS) --output-on-failure); opt=$$?; \
+	wait $$asan; asan=$$?; \
+	echo "The sanitizer tree (build/asan):"; cat build/asan/ctest.log; \
+	for t in build:$$opt build/asan:$$asan; do [ $${t#*:} -eq 0 ] || { \
+		echo "Failed in $${t%:*}:"; sed 's/^[0-9]*:/  /' $${t%:*}/Testing/Temporary/LastTestsFailed.log; }; done; \
+	[ $$opt -eq 0 ] && [ $$asan -eq 0 ]
 
 # The quick loop while working: the optimised build, its unit and screen tests (label
 # check: no terminal, no sanitizers), the format, and clang-tidy on what changed against
 # main. `make test` is what CI runs.
 check:
 	@sh scripts/deps.sh test
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON $(CMAKE_ARGS) >/dev/null
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON -DTP_WERROR=ON \
+		$(CMAKE_ARGS) >/dev/null
 	cmake --build build -j $(JOBS)
 	cd build && ctest -j $(JOBS) -L check --output-on-failure
 	@sh scripts/check_format.sh
@@ -49,13 +58,14 @@ play:
 	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) --target tramaparole; } $(QUIET)
 	@sh build/play
 
-# The package's dates are the last commit's (in a tarball, that of its files), so that
-# the same source makes the same package wherever it is built.
+# The package's dates are the last commit's (in a tarball, that of its files), and its
+# modes those of umask 022 whatever the builder's, so that the same source makes the same
+# package wherever it is built.
 deb: export SOURCE_DATE_EPOCH ?= $(if $(wildcard .git),$(shell git log -1 --format=%ct),$(shell stat -c %Y NEWS))
 deb:
 	@sh scripts/deps.sh deb
 	@mkdir -p build
-	@{ $(CONFIGURE) && cmake --build build -j $(JOBS) && cd build && cpack -G DEB; } $(QUIET)
+	@{ umask 022 && $(CONFIGURE) && cmake --build build -j $(JOBS) && cd build && cpack -G DEB; } $(QUIET)
 	@ls build/tramaparole_*.deb
 	@grep -q '^TP_MAINTAINER:STRING=.' build/CMakeCache.txt || \
 		echo 'No maintainer given: lintian reports the Maintainer field (malformed-contact)' \

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Every C++ source, game, tests, benchmarks and fuzz targets, through the clang-tidy set
 # of .clang-tidy. Fails on any finding and says how to put it right.
-# Usage: scripts/check_tidy.sh [FILE...]   (no files: all of them; TIDY_JOBS=6 at a time)
+# Usage: scripts/check_tidy.sh [FILE...]   (no files: all of them; TIDY_JOBS=6 at a time;
+#        only those changed since they were last found clean, TIDY_CACHE=0 for all)
 #        scripts/check_tidy.sh --changed [BASE]   the sources and headers changed against
 #        BASE (main), committed or not, new ones included
 cd "$(dirname "$0")/.." || exit 2
@@ -75,6 +76,60 @@ EOF
 out=$db/findings
 rm -rf $out
 mkdir -p $out
+# A file is checked again only when what clang-tidy reads of it changed since it was last
+# found clean: its text and that of the headers of ours it includes (the whole chain), its
+# flags, .clang-tidy and clang-tidy itself (build/tidy/clean; all files where there is
+# none). TIDY_CACHE=0 checks every file given.
+cache=$db/clean
+todo=$(python3 - "$db/compile_commands.json" "$cache" "${TIDY_CACHE:-1}" $files <<'EOF'
+import hashlib, json, os, re, subprocess, sys
+path, cache, use, files = sys.argv[1], sys.argv[2], sys.argv[3] == "1", sys.argv[4:]
+commands = {os.path.realpath(e["file"]): e["command"] for e in json.load(open(path))}
+version = subprocess.run(["clang-tidy", "--version"], capture_output=True, text=True).stdout
+common = hashlib.sha256((version + open(".clang-tidy").read()).encode()).hexdigest()
+texts = {}
+
+
+def text(f):
+    if f not in texts:
+        try:
+            texts[f] = open(f, "rb").read()
+        except OSError:
+            texts[f] = b""
+    return texts[f]
+
+
+def key(f):
+    h = hashlib.sha256((common + commands.get(os.path.realpath(f), "")).encode())
+    seen, todo = set(), [f]
+    while todo:
+        g = todo.pop()
+        if g in seen:
+            continue
+        seen.add(g)
+        h.update(g.encode() + b"\0" + text(g) + b"\0")
+        # From the top (the include roots mirror the folders) or beside the includer.
+        for i in re.findall(rb'^\s*#\s*include\s*"([^"]+)"', text(g), re.M):
+            i = i.decode()
+            todo += [p for p in (i, os.path.join(os.path.dirname(g), i)) if os.path.isfile(p)][:1]
+    return h.hexdigest()
+
+
+clean = {}
+if use and os.path.exists(cache):
+    for line in open(cache):
+        k, _, f = line.rstrip("\n").partition(" ")
+        clean[f] = k
+with open(cache + ".keys", "w") as out:
+    for f in files:
+        k = key(f)
+        out.write("%s %s\n" % (k, f))
+        if clean.get(f) != k:
+            print(f)
+EOF
+) || exit 2
+count=$(echo "$files" | wc -w)
+files=$todo
 # The path analyser costs four times the rest on a test's GoogleTest bodies and is kept
 # for the code the game runs.
 echo "$files" | tr ' ' '\n' | grep . | xargs -P "$jobs" -I{} sh -c '
@@ -89,7 +144,27 @@ echo "$files" | tr ' ' '\n' | grep . | xargs -P "$jobs" -I{} sh -c '
 ' sh {} $out $db
 
 end=$(date +%s)
-count=$(echo "$files" | wc -w)
+# What was found clean is remembered, with what was clean before and is still the same.
+python3 - "$cache" "$out/failed" <<'EOF'
+import os, sys
+cache, failed = sys.argv[1], sys.argv[2]
+bad = set(open(failed).read().split()) if os.path.exists(failed) else set()
+clean = {}
+if os.path.exists(cache):
+    for line in open(cache):
+        k, _, f = line.rstrip("\n").partition(" ")
+        clean[f] = k
+for line in open(cache + ".keys"):
+    k, _, f = line.rstrip("\n").partition(" ")
+    if f in bad:
+        clean.pop(f, None)
+    else:
+        clean[f] = k
+with open(cache + ".tmp", "w") as out:
+    out.writelines("%s %s\n" % (k, f) for f, k in sorted(clean.items()))
+os.replace(cache + ".tmp", cache)
+EOF
+checked=$(echo "$files" | wc -w)
 if [ -s $out/failed ]; then
     # The findings without clang-tidy's own counts, each printed once (a header's
     # finding shows once for every source that includes it).
@@ -116,4 +191,4 @@ if [ -s $out/failed ]; then
     echo "One file again: scripts/check_tidy.sh FILE"
     exit 1
 fi
-echo "tidy clean ($count files, $((end - start)) s)"
+echo "tidy clean ($count files, $checked of them checked again, $((end - start)) s)"

@@ -7,7 +7,8 @@
 #   deb   play, and the dpkg tools and file, with which cpack makes the package
 #   web   CMake, make, Emscripten and Python (its server), for the web edition
 #   test  deb and web, and GoogleTest, tmux, python3, locales, Chromium with its driver
-#         and Selenium, debhelper (the release's packages): what make test uses
+#         and Selenium, debhelper, build-essential and git (the release's packages),
+#         appstream (the metainfo's check): what make test uses
 #   ci    test, and what CI's own checks add: clang with libFuzzer (fuzz/run.sh),
 #         clang-format and clang-tidy (scripts/check_format.sh, scripts/check_tidy.sh)
 group=${1:-play}
@@ -87,6 +88,13 @@ check_test() {
     has_lib gtest_main || need libgtest-dev "GoogleTest (pkg-config gtest_main)"
     has tmux || need tmux "tmux"
     has dh && has dpkg-buildpackage || need debhelper "debhelper (dh: the source and binary packages)"
+    # dpkg-buildpackage refuses to build without it.
+    if has dpkg-query; then
+        dpkg-query -W -f '${Status}' build-essential 2>/dev/null | grep -q ' installed$' ||
+            need build-essential "build-essential (dpkg-buildpackage asks for it)"
+    fi
+    has git || need git "git (the release tarball is made from the last commit)"
+    has appstreamcli || need appstream "appstreamcli (the AppStream metainfo's check)"
     has python3 || need python3 "python3"
     # The terminal tests make a Latin-1 locale from these sources.
     has localedef && [ -e /usr/share/i18n/locales/it_IT ] ||

@@ -10,7 +10,9 @@ cd "$(dirname "$0")/.."
 out=${1:-build}
 version=$(sed -n 's/^project(tramaparole VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "no version in CMakeLists.txt" >&2; exit 1; }
-git rev-parse --verify -q HEAD >/dev/null || { echo "no commit to make the release from" >&2; exit 1; }
+# Only a git checkout has a commit to make it from (an unpacked tarball is one already).
+{ command -v git >/dev/null 2>&1 && git rev-parse --verify -q HEAD >/dev/null 2>&1; } ||
+    { echo "no commit to make the release from (make dist needs a git checkout and git)" >&2; exit 1; }
 if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
     echo "note: changes not committed are not in the tarball (it is made from HEAD)" >&2
 fi

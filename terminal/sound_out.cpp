@@ -115,6 +115,23 @@ constexpr size_t kChunk = kSampleRate / 25;
 // How long closing waits for the helper to finish.
 constexpr auto kCloseWait = std::chrono::milliseconds(400);
 
+// Waits with the lock held until done() or for up to `limit`, looking again every
+// millisecond. A timed wait on the condition hands the system a deadline read from the
+// monotonic clock, which a faked clock (a build under libfaketime) may put days ahead:
+// the wait would never end. Short sleeps and a difference of two readings stay bounded
+// whatever the clock's offset.
+template <typename Done>
+bool wait_bounded(std::unique_lock<std::mutex>& lock, std::chrono::microseconds limit, Done done) {
+    const auto began = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (std::chrono::steady_clock::now() - began >= limit) return false;
+        lock.unlock();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        lock.lock();
+    }
+    return true;
+}
+
 snd_pcm_t* open_device(const Alsa& a) {
     a.error_set_handler(quiet_errors);
     snd_pcm_t* pcm = nullptr;
@@ -224,8 +241,8 @@ bool SoundOut::open() {
         }
         pthread_sigmask(SIG_SETMASK, &before, nullptr);
     }
-    shared_->changed.wait_for(lock, std::chrono::microseconds(kOpenWait.count()),
-                              [&] { return shared_->state != Shared::State::opening; });
+    wait_bounded(lock, std::chrono::microseconds(kOpenWait.count()),
+                 [&] { return shared_->state != Shared::State::opening; });
     return shared_->state == Shared::State::open;
 }
 
@@ -250,8 +267,7 @@ void SoundOut::close() {
     shared_->stop = true;
     shared_->changed.notify_all();
     // A device that never opened is not waited for again.
-    bool done = shared_->state != Shared::State::opening &&
-                shared_->changed.wait_for(lock, kCloseWait, [&] {
+    bool done = shared_->state != Shared::State::opening && wait_bounded(lock, kCloseWait, [&] {
                     return shared_->state == Shared::State::closed ||
                            shared_->state == Shared::State::failed;
                 });

@@ -1,22 +1,22 @@
 #!/usr/bin/env python3
 """The README's quick start on a bare machine.
 
-Makes a new minimal Debian 12 (debootstrap --variant=minbase) in a chroot, with a user
-"player" who has the source tree in their home, and does what the README tells:
+Makes a new minimal Debian (12 "bookworm" or 13 "trixie", debootstrap --variant=minbase)
+in a chroot, as debootstrap leaves it (no /etc/hosts: "localhost" is no name there), with
+a user "player" who has a clone of the source tree in their home, and does what the README
+tells, in the clean environment of a new login (only PATH and HOME):
   1. as the player, `sh make.sh play` stops with the one line that installs what playing
      needs (with su, for a minbase has no sudo); that line is run as the README says,
      with root's rights, and `sh make.sh play` again builds the game and starts it: in
      tmux, from the intro through the title screen to the farewell;
   2. as the player, `sh make.sh test` stops with the line for what the tests add (no
      clang: only CI's checks use it); run so, `sh make.sh test` again passes, and only
-     the tests that need root are skipped (and the release's, which needs the git
-     the tree is copied without);
-  3. as root, `sh make.sh test` in the same tree passes with nothing skipped but the
-     web page's tests in the sanitizer tree, which has no page, and the release's.
+     the tests that need root are skipped;
+  3. as root, `sh make.sh test` in a clone of its own passes with nothing skipped.
 Each step is timed. The Debian mirror is the one this machine's apt sources use for
-bookworm (or TP_MIRROR). It needs root, debootstrap, tmux and that mirror.
+Debian (or TP_MIRROR). It needs root, debootstrap, git, tmux and that mirror.
 
-Usage: bare_machine.py [--keep] [--jobs N] [--root DIR]
+Usage: bare_machine.py [--keep] [--jobs N] [--root DIR] [bookworm|trixie]
 Exit status 0 when it passed, 1 on a failure, 77 when it cannot run here.
 """
 
@@ -36,24 +36,22 @@ import e2e  # noqa: E402
 from e2e import Failure, expect  # noqa: E402
 
 SKIP = 77
-SUITE = "bookworm"
+SUITES = ("bookworm", "trixie")
 USER = "player"
 HOME = "/home/" + USER
 TREE = HOME + "/src"
+ROOT_TREE = "/root/src"  # root's own clone: git reads no tree of another owner
 # The tests that need root, skipped for the player (one ctest line each).
 ROOT_ONLY = ("Files.DiskFullOnARealDiskKeepsTheOldFile", "Files.WriteKeepsTheOwnerAndGroupOrStops",
              "Files.WriteProtectedFileIsKeptAlsoByRoot", "e2e_disk_full")
-# Skipped for everyone in the sanitizer tree, which has no web page to play.
-ASAN_ONLY_SKIPPED = ("e2e_web", "e2e_web_page", "e2e_web_tabs", "e2e_web_code")
-# Skipped for everyone: the tree here is copied without its git, and the release tarball
-# is made from a commit.
-NO_GIT_SKIPPED = ("dist_package",)
 SOURCE = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-PATH = "/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin"
+# A new login's PATH, as in the README's clean environment.
+PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
 
 
-def mirror_from_apt_sources():
-    """The first Debian archive that this machine's apt sources give for bookworm."""
+def mirror_from_apt_sources(suite):
+    """The first Debian archive that this machine's apt sources give for suite, else the
+    first that gives any of the releases (an archive serves them all)."""
     entries = []  # (uri, suites)
     for path in sorted(glob.glob("/etc/apt/sources.list") +
                        glob.glob("/etc/apt/sources.list.d/*.list")):
@@ -75,9 +73,10 @@ def mirror_from_apt_sources():
             if "deb" in fields.get("types", []):
                 for uri in fields.get("uris", []):
                     entries.append((uri, fields.get("suites", [])))
-    for uri, suites in entries:
-        if SUITE in suites:
-            return uri
+    for wanted in [suite] + list(SUITES):
+        for uri, suites in entries:
+            if wanted in suites:
+                return uri
     return None
 
 
@@ -102,13 +101,9 @@ class Chroot:
         self.mount("--rbind", "/dev", "/dev")
         sh(["mount", "--make-rslave", os.path.join(self.root, "dev")])
         self.mount("-t", "sysfs", "sysfs", "/sys")
+        # The network for apt; nothing else is prepared (no /etc/hosts, as debootstrap
+        # leaves it).
         shutil.copy("/etc/resolv.conf", os.path.join(self.root, "etc/resolv.conf"))
-        # What Debian's installer writes and debootstrap does not: without it "localhost"
-        # is no name, and the browser's driver cannot be reached.
-        hosts = os.path.join(self.root, "etc/hosts")
-        if not os.path.exists(hosts):
-            with open(hosts, "w") as f:
-                f.write("127.0.0.1\tlocalhost\n::1\t\tlocalhost ip6-localhost ip6-loopback\n")
 
     def processes(self):
         """The processes that run inside this chroot (all started by this test)."""
@@ -137,16 +132,18 @@ class Chroot:
             return [line.split()[1] for line in f
                     if line.split()[1].startswith(self.root + "/")]
 
-    def command(self, script, user=None):
-        """argv that runs script with sh in the chroot, in a clean environment, as root or
+    def command(self, script, user=None, terminal=False):
+        """argv that runs script with sh in the chroot, in a clean environment (PATH and
+        HOME; in a terminal, what its emulator gives: TERM and a UTF-8 LANG), as root or
         as the player."""
         argv = ["chroot"]
         if user:
             argv.append("--userspec=%s:%s" % (user, user))
         home = "/root" if user is None else HOME
-        return argv + [self.root, "/usr/bin/env", "-i", "PATH=" + PATH, "HOME=" + home,
-                       "USER=" + (user or "root"), "LANG=C.UTF-8",
-                       "TERM=" + e2e.terminfo_name(), "sh", "-c", script]
+        env = ["PATH=" + PATH, "HOME=" + home]
+        if terminal:
+            env += ["TERM=" + e2e.terminfo_name(), "LANG=C.UTF-8"]
+        return argv + [self.root, "/usr/bin/env", "-i"] + env + ["sh", "-c", script]
 
 
 def step(name, began):
@@ -161,13 +158,21 @@ def add_player(ch):
     r = sh(ch.command("useradd --create-home --shell /bin/sh " + USER),
            capture_output=True, text=True)
     expect(r.returncode == 0, "useradd failed: " + r.stdout + r.stderr)
-    dest = os.path.join(ch.root, TREE.lstrip("/"))
-    os.makedirs(dest)
+    add_tree(ch, TREE, USER)
+
+
+def add_tree(ch, tree, owner):
+    """A clone of this tree's git at tree in the chroot, with the files as they are here
+    (uncommitted changes too), owner's."""
+    dest = os.path.join(ch.root, tree.lstrip("/"))
+    r = sh(["git", "clone", "--quiet", "--no-hardlinks", SOURCE, dest],
+           capture_output=True, text=True)
+    expect(r.returncode == 0, "git clone failed: " + r.stderr)
     tar = subprocess.Popen(["tar", "-C", SOURCE, "--exclude=./build", "--exclude=./.git",
                             "--exclude=__pycache__", "-cf", "-", "."], stdout=subprocess.PIPE)
     sh(["tar", "-C", dest, "-xf", "-"], stdin=tar.stdout, check=True)
     tar.wait()
-    r = sh(ch.command("chown -R %s:%s %s" % (USER, USER, TREE)), capture_output=True, text=True)
+    r = sh(ch.command("chown -R %s:%s %s" % (owner, owner, tree)), capture_output=True, text=True)
     expect(r.returncode == 0, "chown failed: " + r.stderr)
 
 
@@ -210,7 +215,7 @@ def play_as_player(ch, work):
         f.write('set -g default-terminal "%s"\nset -g status off\n' % e2e.terminfo_name())
     status = os.path.join(ch.root, "tmp/play-status")
     script = "cd %s && sh make.sh play; echo $? > /tmp/play-status; exec sleep 3600" % TREE
-    argv = ch.command(script, user=USER)
+    argv = ch.command(script, user=USER, terminal=True)
 
     def tmux(*args):
         return sh(["tmux", "-L", sock, "-f", conf] + list(args),
@@ -263,11 +268,11 @@ def play_as_player(ch, work):
 
 def make_test(ch, work, jobs, user):
     """sh make.sh test as user (None: root): two full ctest runs, and the tests skipped
-    in them: those that need root for the player, the page's test in the sanitizer
-    tree, and the release's (no git here)."""
+    in them: none for root, those that need root for the player."""
     log = os.path.join(work, "make-test-%s.log" % (user or "root"))
     with open(log, "w") as f:
-        r = sh(ch.command("cd %s && sh make.sh test JOBS=%d" % (TREE, jobs), user=user),
+        tree = TREE if user else ROOT_TREE
+        r = sh(ch.command("cd %s && sh make.sh test JOBS=%d" % (tree, jobs), user=user),
                stdout=f, stderr=subprocess.STDOUT, stdin=subprocess.DEVNULL)
     with open(log) as f:
         out = f.read()
@@ -276,31 +281,32 @@ def make_test(ch, work, jobs, user):
     passed = re.findall(r"100% tests passed, 0 tests failed out of (\d+)", out)
     expect(len(passed) == 2, "want two full ctest runs, the log ends:\n" + tail)
     skipped = [l for l in out.splitlines() if "***Skipped" in l or "Not Run" in l]
-    names = sorted(n for l in skipped for n in ROOT_ONLY + ASAN_ONLY_SKIPPED + NO_GIT_SKIPPED
-                   if re.search(r" %s \." % re.escape(n), l))
-    want = sorted(ASAN_ONLY_SKIPPED + NO_GIT_SKIPPED + (() if user is None else ROOT_ONLY * 2))
+    names = sorted(n for l in skipped for n in ROOT_ONLY if re.search(r" %s \." % re.escape(n), l))
+    want = sorted(() if user is None else ROOT_ONLY * 2)
     expect(len(names) == len(skipped) and names == want,
            "skipped as %s, want %s:\n%s" % (user or "root", want or "none", "\n".join(skipped)))
     return passed
 
 
 def main(argv):
-    ap = argparse.ArgumentParser(description="The quick start on a bare Debian 12.")
+    ap = argparse.ArgumentParser(description="The quick start on a bare Debian 12 or 13.")
     ap.add_argument("--keep", action="store_true", help="keep the chroot afterwards")
     ap.add_argument("--jobs", type=int, default=min(6, os.cpu_count() or 1))
     ap.add_argument("--root", help="the folder to make the chroot in (default: TMPDIR)")
+    ap.add_argument("suite", nargs="?", default=SUITES[0], choices=SUITES,
+                    help="the Debian release (default: %s)" % SUITES[0])
     args = ap.parse_args(argv[1:])
 
     if os.geteuid() != 0:
         print("SKIPPED: needs root (debootstrap, chroot, mount)")
         return SKIP
-    for tool in ("debootstrap", "tmux", "chroot", "mount"):
+    for tool in ("debootstrap", "git", "tmux", "chroot", "mount"):
         if shutil.which(tool) is None:
             print("SKIPPED: %s is not installed" % tool)
             return SKIP
-    mirror = os.environ.get("TP_MIRROR") or mirror_from_apt_sources()
+    mirror = os.environ.get("TP_MIRROR") or mirror_from_apt_sources(args.suite)
     if not mirror:
-        print("SKIPPED: no Debian %s archive in the apt sources (set TP_MIRROR)" % SUITE)
+        print("SKIPPED: no Debian archive in the apt sources (set TP_MIRROR)")
         return SKIP
 
     # Not in the source tree, where a clean could delete the bound /dev with it.
@@ -314,7 +320,7 @@ def main(argv):
     try:
         print("bare machine in %s" % root)
         t = time.monotonic()
-        r = sh(["debootstrap", "--variant=minbase", SUITE, root, mirror],
+        r = sh(["debootstrap", "--variant=minbase", args.suite, root, mirror],
                stdout=open(os.path.join(work, "debootstrap.log"), "w"), stderr=subprocess.STDOUT)
         if r.returncode != 0:
             raise Failure("debootstrap failed, see %s/debootstrap.log" % work)
@@ -336,7 +342,8 @@ def main(argv):
         step("make.sh play again, to the farewell", t)
         t = time.monotonic()
         line = install_line(ch, "test", ("libgtest-dev", "tmux", "python3", "locales",
-                                         "dpkg-dev", "file"),
+                                         "dpkg-dev", "file", "git", "appstream",
+                                         "build-essential"),
                             ("clang", "libclang-rt-dev", "clang-format", "clang-tidy", "g++"))
         run_as_root(ch, line, work, "install-test")
         step("make.sh test as the player: installed", t)
@@ -344,8 +351,9 @@ def main(argv):
         counts = make_test(ch, work, args.jobs, USER)
         step("make.sh test again (%s tests, twice)" % counts[0], t)
         t = time.monotonic()
+        add_tree(ch, ROOT_TREE, "root")
         make_test(ch, work, args.jobs, None)
-        step("make.sh test as root, only the page tests skipped in the sanitizer tree", t)
+        step("make.sh test as root, nothing skipped", t)
         ok = True
     except Failure as e:
         print("FAIL: %s" % e)

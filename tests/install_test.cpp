@@ -83,8 +83,8 @@ TEST_F(Install, PutsEveryFileInItsPlace) {
     for (const char* icon : {"48x48/apps/tramaparole.png", "scalable/apps/tramaparole.svg"}) {
         EXPECT_TRUE(fs::exists(prefix / "share/icons/hicolor" / icon)) << icon;
     }
-    EXPECT_EQ(slurp(prefix / "share/metainfo/tramaparole.metainfo.xml"),
-              slurp(TP_SOURCE_DIR "/docs/tramaparole.metainfo.xml"));
+    EXPECT_EQ(slurp(prefix / "share/metainfo/invalid.tramaparole.tramaparole.metainfo.xml"),
+              slurp(TP_SOURCE_DIR "/docs/invalid.tramaparole.tramaparole.metainfo.xml"));
     // The package's own documents, unless a packager brings theirs (TP_PACKAGE_DOCS off).
     const fs::path doc = prefix / "share/doc/tramaparole";
     for (const char* name : {"changelog.gz", "NEWS.gz", "copyright"}) {

@@ -18,19 +18,41 @@ import sys
 
 
 def signature(rest):
-    params = re.findall(r"\(param \$\S+ (\w+)\)", rest)
-    results = re.findall(r"\(result (\w+)\)", rest)
+    """(params, results) of a function's or a type's text: parameters named or not."""
+    params = [t for group in re.findall(r"\(param((?: [^\s()]+)+)\)", rest)
+              for t in group.split() if not t.startswith("$")]
+    results = [t for group in re.findall(r"\(result((?: [^\s()]+)+)\)", rest) for t in group.split()]
     return "_".join(params) or "none", "_".join(results) or "none"
+
+
+def old_type_name(name):
+    """The signature in an older binaryen's name of a type, "i32_i32_=>_none"."""
+    m = re.fullmatch(r"(\S*)_=>_(\S+)", name)
+    return (m.group(1), m.group(2)) if m else None
 
 
 def read(path):
     """Each function's direct callees, its indirect calls' signatures, its own signature;
-    the imported functions and the table."""
+    the imported functions and the table. The types are those of the type section, in
+    whichever form binaryen prints them (named by signature, "$i32_=>_i32", or numbered,
+    "$9", perhaps in rec groups); an indirect call's type that the section lacks stops."""
     calls, indirect, sig = {}, {}, {}
-    imports, table = set(), []
+    imports, table, types = set(), [], {}
     current = None
+
+    def type_of(name):
+        found = types.get(name) or old_type_name(name)
+        if found is None:
+            sys.exit("%s: indirect call of type $%s, which the type section lacks" % (path, name))
+        return found
+
     with open(path, encoding="utf-8") as f:
         for line in f:
+            if current is None:
+                m = re.match(r"\s*\(type \$(\S+) \((?:sub (?:final )?(?:\$\S+ )?\()?func\b(.*)$", line)
+                if m:
+                    types[m.group(1)] = signature(m.group(2))
+                    continue
             m = re.match(r' \(import "[^"]*" "[^"]*" \(func \$(\S+)', line)
             if m:
                 imports.add(m.group(1))
@@ -38,7 +60,8 @@ def read(path):
             m = re.match(r" \(func \$(\S+)(.*)$", line)
             if m:
                 current = m.group(1)
-                sig[current] = signature(m.group(2))
+                declared = re.match(r" \(type \$([^\s)]+)\)", m.group(2))
+                sig[current] = type_of(declared.group(1)) if declared else signature(m.group(2))
                 calls[current], indirect[current] = set(), set()
                 continue
             if line.startswith(" (elem"):
@@ -46,9 +69,13 @@ def read(path):
                 continue
             if current:
                 calls[current].update(re.findall(r"\(call \$([^\s)]+)", line))
-                for params, results in re.findall(r"\(call_indirect \(type \$(\S*)_=>_([^\s)]+)\)",
-                                                  line):
-                    indirect[current].add((params, results))
+                for name in re.findall(r"\(call_indirect (?:\$\S+ )?\(type \$([^\s)]+)\)", line):
+                    indirect[current].add(type_of(name))
+    # Every indirect call may reach some function of the table, or none was read right.
+    wanted = set().union(*indirect.values()) if indirect else set()
+    if wanted and not wanted & {sig[f] for f in table if f in sig}:
+        sys.exit("%s: %d signatures of indirect calls, none that of a function in the table: "
+                 "a binaryen text this script does not read" % (path, len(wanted)))
     return calls, indirect, sig, imports, table
 
 

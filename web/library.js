@@ -11,9 +11,17 @@ mergeInto(LibraryManager.library, {
   web_input: function (buf, max) {
     return Page.takeInput(HEAPU8, buf, max);
   },
+  // A wait unwinds the game out of main(): the runtime must know that the game lives on,
+  // or it takes main()'s return for the program's end, stops, and ignores every wake-up
+  // after (newer Emscripten keeps the runtime alive only while it is told so).
+  web_sleep__deps: ['$runtimeKeepalivePush', '$runtimeKeepalivePop'],
   web_sleep: function (ms, keys) {
     return Asyncify.handleSleep(function (wakeUp) {
-      Page.sleep(ms, keys !== 0, wakeUp);
+      runtimeKeepalivePush();
+      Page.sleep(ms, keys !== 0, function () {
+        runtimeKeepalivePop();
+        wakeUp();
+      });
     });
   },
   web_frame: function (cells, size, clears) {
@@ -53,14 +61,18 @@ mergeInto(LibraryManager.library, {
     "(function () { const was = Module['onAbort']; Module['onAbort'] = function (what) {" +
     ' for (const k in TabLocks.held) TabLocks.held[k](); TabLocks.held = {};' +
     ' if (was) was(what); }; })();',
-  web_lock__deps: ['$TabLocks'],
+  web_lock__deps: ['$TabLocks', '$runtimeKeepalivePush', '$runtimeKeepalivePop'],
   web_lock: function (name) {
     const key = 'tramaparole/' + UTF8ToString(name);
     if (!navigator.locks) return 2;
     return Asyncify.handleSleep(function (wakeUp) {
       let answered = false;
+      runtimeKeepalivePush();  // as for web_sleep
       const answer = (v) => {
-        if (!answered) wakeUp(v);
+        if (!answered) {
+          runtimeKeepalivePop();
+          wakeUp(v);
+        }
         answered = true;
       };
       navigator.locks.request(key, { ifAvailable: true }, function (lock) {

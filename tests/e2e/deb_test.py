@@ -89,7 +89,7 @@ def check_contents(deb, source):
         "./usr/share/icons/hicolor/48x48/apps/tramaparole.png": "-rw-r--r--",
         "./usr/share/icons/hicolor/scalable/apps/tramaparole.svg": "-rw-r--r--",
         "./usr/share/lintian/overrides/tramaparole": "-rw-r--r--",
-        "./usr/share/metainfo/tramaparole.metainfo.xml": "-rw-r--r--",
+        "./usr/share/metainfo/invalid.tramaparole.tramaparole.metainfo.xml": "-rw-r--r--",
     }
     for name in os.listdir(os.path.join(source, "data")):
         want["./usr/share/games/tramaparole/" + name] = "-rw-r--r--"
@@ -147,18 +147,23 @@ def check_icon(share, source, entry):
     expect(size == (48, 48), "the 48x48 icon is %s" % (size,))
 
 
-def check_metainfo(share):
-    """What software centres read: valid AppStream, where appstreamcli is there to say."""
-    path = os.path.join(share, "metainfo/tramaparole.metainfo.xml")
+def check_metainfo(root, share):
+    """What software centres read: valid AppStream, pedantically, the whole installed tree
+    (the file named after its ID, the desktop entry and icon it launches)."""
+    path = os.path.join(share, "metainfo/invalid.tramaparole.tramaparole.metainfo.xml")
     text = read(path, "r")
     for summary in ("<summary>", '<summary xml:lang="it">'):
         expect(summary in text, "the metainfo has no %s" % summary)
     expect("<launchable type=\"desktop-id\">tramaparole.desktop</launchable>" in text,
            "the metainfo does not launch the desktop entry")
-    if shutil.which("appstreamcli"):
-        r = subprocess.run(["appstreamcli", "validate", "--no-net", path],
-                           capture_output=True, text=True)
-        expect(r.returncode == 0, "appstreamcli validate:\n%s%s" % (r.stdout, r.stderr))
+    r = subprocess.run(["appstreamcli", "validate-tree", "--no-net", "--pedantic", root],
+                       capture_output=True, text=True)
+    # Each issue a line "  W: ID:LINE: TAG ...". The one warning let pass is the homepage
+    # the game has none of yet (AppStream 1.0 warns of it, 0.16 does not).
+    issues = re.findall(r"^\s*([EWIP]): \S+ (\S+)", r.stdout, re.M)
+    bad = [i for i in issues if i[0] in "EW" and i[1] != "url-homepage-missing"]
+    expect(r.returncode == 0 or (issues and not bad),
+           "appstreamcli validate-tree --pedantic:\n%s%s" % (r.stdout, r.stderr))
 
 
 def check_stripped(root):
@@ -184,7 +189,7 @@ def check_files(root, source, maintainer):
     expect(gzip.decompress(read(os.path.join(share, "man/man6/tramaparole.6.gz"))) ==
            read(os.path.join(source, "docs/tramaparole.6")), "the manual page differs")
     check_icon(share, source, entry)
-    check_metainfo(share)
+    check_metainfo(root, share)
     check_changelog(share, source, maintainer)
     check_stripped(root)
 
@@ -223,7 +228,8 @@ def main(argv):
     if len(argv) != 3:
         print(__doc__)
         return 2
-    for tool in ("dpkg-deb", "dpkg-shlibdeps", "dpkg-parsechangelog", "readelf", "tmux"):
+    for tool in ("dpkg-deb", "dpkg-shlibdeps", "dpkg-parsechangelog", "readelf", "tmux",
+                 "appstreamcli"):
         if shutil.which(tool) is None:
             print("SKIPPED: %s is not installed" % tool)
             return e2e.SKIP

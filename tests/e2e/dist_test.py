@@ -60,7 +60,7 @@ def check_tarball(path, source):
         expect(m.uid == 0 and m.gid == 0, "%s is not root's" % m.name)
         expect(m.mode & 0o022 == 0, "%s is writable by others (%o)" % (m.name, m.mode))
     for want in ("CMakeLists.txt", "LICENSE", "NEWS", "data/parole.dt", "docs/tramaparole.6",
-                 "docs/tramaparole.metainfo.xml", "tests/install_test.cpp", "tests/e2e/e2e.py",
+                 "docs/invalid.tramaparole.tramaparole.metainfo.xml", "tests/install_test.cpp", "tests/e2e/e2e.py",
                  "fuzz/run.sh", "scripts/tramaparole.in", "web/CMakeLists.txt"):
         expect(NAME + "/" + want in names, "%s is not in the tarball" % want)
     # The crash inputs fuzz/run.sh check replays stay; the grown corpus does not.

@@ -29,7 +29,7 @@ def control_description(source):
 
 
 def metainfo_paragraphs(source):
-    root = ET.parse(os.path.join(source, "docs", "tramaparole.metainfo.xml")).getroot()
+    root = ET.parse(os.path.join(source, "docs", "invalid.tramaparole.tramaparole.metainfo.xml")).getroot()
     return [" ".join("".join(p.itertext()).split())
             for p in root.find("description").findall("p") if LANG not in p.attrib]
 

@@ -184,7 +184,7 @@ def scenario_damaged_file(suite):
     w.start_game(p)
     p.wait_screen("the file error", lambda v: any("colori.col" in t for t in v["text"]))
     p.keys("x")
-    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    p.wait_for("the end", lambda: p.js("return document.body?.classList.contains('ended')"))
     expect(p.js("return window.tramaparole.status") == 1, "the file error's status")
     msg = bar_text(p, "message")
     expect("colori.col" in msg, "the game's message names the file: %r" % msg)
@@ -213,7 +213,7 @@ def scenario_damaged_file(suite):
            "the saved game gone, its flag down: %r" % p.files())
     p.d.find_element(By.ID, "again").click()
     p.wait_for("the page ready", lambda: p.js(
-        "return document.body.classList.contains('ready')"), timeout=20)
+        "return document.body?.classList.contains('ready')"), timeout=20)
     w.start_game(p)
     w.to_search_type(p)
     w.to_play(p)
@@ -246,21 +246,20 @@ def scenario_new_version(suite):
         shutil.copytree(suite.web, served)
         shutil.copytree(os.path.join(suite.source, "web", "page"), page)
         site(suite, page, served)
-        server = subprocess.Popen([sys.executable, "-m", "http.server", "0", "--bind",
-                                   "127.0.0.1", "--directory", served],
-                                  stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        line = server.stdout.readline()
+        server = w.child([sys.executable, "-m", "http.server", "0", "--bind", "127.0.0.1",
+                          "--directory", served])
+        line = w.first_line(server, "python3 -m http.server")
         port = int(line.split("port ")[1].split()[0])
         url = "http://127.0.0.1:%d/" % port
         p = suite.page("update")
         p.d.get(url)
         p.wait_for("the page ready", lambda: p.js(
-            "return document.body.classList.contains('ready')"), timeout=20)
+            "return document.body?.classList.contains('ready')"), timeout=20)
         p.wait_for("the worker in charge", lambda: p.js(
             "return !!navigator.serviceWorker.controller"), timeout=10)
         p.d.refresh()  # the files once through the HTTP cache, as a visit leaves them
         p.wait_for("the page ready again", lambda: p.js(
-            "return document.body.classList.contains('ready')"), timeout=20)
+            "return document.body?.classList.contains('ready')"), timeout=20)
         w.start_game(p)
         w.to_search_type(p)
         p.js("window.stillHere = true")
@@ -282,15 +281,15 @@ def scenario_new_version(suite):
         expect(has(p.view(), 2, 32, "- Scelta Ricerca -"), "the game goes on", p.view())
         # The game ends; "Gioca ancora" takes the new version.
         p.keys(Keys.ESCAPE)
-        p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')")
+        p.wait_for("the end", lambda: p.js("return document.body?.classList.contains('ended')")
                    or has(p.view(), 9, 8, "Esci al DOS (S/N)?"))
-        if not p.js("return document.body.classList.contains('ended')"):
+        if not p.js("return document.body?.classList.contains('ended')"):
             p.keys("s")
             p.wait_for("the end", lambda: p.js(
-                "return document.body.classList.contains('ended')"))
+                "return document.body?.classList.contains('ended')"))
         p.d.find_element(By.ID, "again").click()
         p.wait_for("the new version", lambda: p.js(
-            "return document.body.classList.contains('ready') && window.stillHere === undefined"
+            "return document.body?.classList.contains('ready') && window.stillHere === undefined"
             " && getComputedStyle(document.getElementById('bar')).letterSpacing === '1px'"),
             timeout=20)
         keys = p.d.execute_async_script(

@@ -11,7 +11,9 @@ Exit status 0 when all ran scenarios passed, 1 on a failure, 77 when none could 
 """
 
 import os
+import select
 import shutil
+import socket
 import subprocess
 import sys
 import tempfile
@@ -33,6 +35,21 @@ try:
     from selenium.webdriver.common.keys import Keys
 except ImportError:
     webdriver = None
+else:
+    class LoopbackService(Service):
+        """chromedriver reached at 127.0.0.1: a bare machine may have no name for localhost
+        (no /etc/hosts), where Selenium's own address for the driver does not resolve."""
+
+        @property
+        def service_url(self):
+            return "http://127.0.0.1:%d" % self.port
+
+        def is_connectable(self):
+            try:
+                socket.create_connection(("127.0.0.1", self.port), 1).close()
+                return True
+            except OSError:
+                return False
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -88,7 +105,9 @@ class Page:
         o.binary_location = suite.chromium
         args = ["--headless", "--disable-gpu", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", "--no-first-run",
-                "--user-data-dir=" + self.profile, "--autoplay-policy=no-user-gesture-required"]
+                "--user-data-dir=" + self.profile, "--autoplay-policy=no-user-gesture-required",
+                # The driver talks to the browser over a pipe, not through "localhost".
+                "--remote-debugging-pipe"]
         if os.geteuid() == 0:
             args.append("--no-sandbox")  # Chromium refuses to run as root without it
         if phone:
@@ -102,7 +121,7 @@ class Page:
         for a in args:
             o.add_argument(a)
         o.set_capability("goog:loggingPrefs", {"browser": "ALL"})
-        self.d = webdriver.Chrome(service=Service(suite.chromedriver), options=o)
+        self.d = webdriver.Chrome(service=LoopbackService(suite.chromedriver), options=o)
         self.d.set_script_timeout(30)
 
     def close(self):
@@ -120,7 +139,7 @@ class Page:
     def load(self):
         self.d.get(self.suite.url)
         self.wait_for("the page ready", lambda: self.js(
-            "return document.body.classList.contains('ready')"), timeout=20)
+            "return document.body?.classList.contains('ready')"), timeout=20)
 
     def view(self):
         return self.js("return window.tramaparole.screen()")
@@ -451,7 +470,7 @@ def scenario_screen_goldens(suite):
     views = first_frames(p, RESUMED_GOLDENS)
     expect(len(views) == len(RESUMED_GOLDENS), "screens recorded: %r" % sorted(views))
     p.keys("x")
-    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    p.wait_for("the end", lambda: p.js("return document.body?.classList.contains('ended')"))
     views["farewell"] = p.view()
     expect_goldens(suite, views)
     p.close()
@@ -468,7 +487,7 @@ def scenario_screen_goldens(suite):
     p.wait_screen("the exit question", question[1])
     expect_goldens(suite, first_frames(p, [question]))
     p.keys("s")
-    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    p.wait_for("the end", lambda: p.js("return document.body?.classList.contains('ended')"))
 
 
 def scenario_whole_game(suite):
@@ -529,7 +548,7 @@ def scenario_whole_game(suite):
                   timeout=10)
     p.d.refresh()
     p.wait_for("the page ready", lambda: p.js(
-        "return document.body.classList.contains('ready')"), timeout=20)
+        "return document.body?.classList.contains('ready')"), timeout=20)
     start_game(p)
     p.wait_screen("the intro", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
     p.keys("x")
@@ -548,7 +567,7 @@ def scenario_whole_game(suite):
     p.keys("s")
     p.wait_for("the farewell and the button", lambda: p.js(
         "return getComputedStyle(document.getElementById('again')).display") != "none"
-        and p.js("return document.body.classList.contains('ended')"))
+        and p.js("return document.body?.classList.contains('ended')"))
     v = p.view()
     expect(any("Grazie per aver giocato a" in t for t in v["text"]), "the farewell", v)
 
@@ -565,7 +584,7 @@ def scenario_whole_game(suite):
                                upload_throughput=0)
     p.d.find_element(By.ID, "again").click()
     p.wait_for("the page ready offline", lambda: p.js(
-        "return document.body.classList.contains('ready')"), timeout=20)
+        "return document.body?.classList.contains('ready')"), timeout=20)
     start_game(p)
     p.wait_screen("the intro offline", lambda v: has(v, 7, 29, "P  R  E  S  E  N  T  A"))
     p.keys("x")
@@ -814,7 +833,7 @@ def scenario_storage_full(suite):
     expect(files.get("salva.dt", "").encode("latin-1") == old, "the old saved game, whole")
     expect(files.get("contr.dt") == "1\r\n", "the flag untouched: %r" % files.get("contr.dt"))
     p.keys("x")
-    p.wait_for("the end", lambda: p.js("return document.body.classList.contains('ended')"))
+    p.wait_for("the end", lambda: p.js("return document.body?.classList.contains('ended')"))
     msg = p.js("return document.getElementById('message').textContent")
     expect(msg == "Disk full: salva.dt", "the message under the console: %r" % msg)
     # What frees the storage, in Italian: a copy of the player's files first, then the
@@ -842,6 +861,23 @@ SCENARIOS = [scenario_keys, scenario_goldens, scenario_whole_game, scenario_term
              scenario_screen_goldens]
 
 
+def child(argv):
+    """A Python child whose output the test reads: unbuffered, whatever the environment."""
+    return subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                            env=dict(os.environ, PYTHONUNBUFFERED="1"))
+
+
+def first_line(proc, what, timeout=20):
+    """The child's first line, or a Failure that says which one kept silent."""
+    ready, _, _ = select.select([proc.stdout], [], [], timeout)
+    line = proc.stdout.readline() if ready else ""
+    if not line:
+        proc.kill()
+        proc.wait()
+        raise Failure("%s: no line in %d s (exit status %s)" % (what, timeout, proc.returncode))
+    return line
+
+
 class Suite:
     def __init__(self, web, source, terminal):
         self.web = os.path.abspath(web)
@@ -856,10 +892,9 @@ class Suite:
         self.port = 0
 
     def start_server(self):
-        self.server = subprocess.Popen(
-            [sys.executable, os.path.join(self.source, "web", "serve.py"), self.web,
-             str(self.port)], stdout=subprocess.PIPE, text=True)
-        self.url = self.server.stdout.readline().split()[-1]
+        self.server = child([sys.executable, os.path.join(self.source, "web", "serve.py"),
+                             self.web, str(self.port)])
+        self.url = first_line(self.server, "web/serve.py's address").split()[-1]
         self.port = int(self.url.rstrip("/").rsplit(":", 1)[1])
 
     def stop_server(self):
