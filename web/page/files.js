@@ -21,15 +21,17 @@ Page.fileBar = {
     this.shown = key;
     const list = document.getElementById('downloads');
     list.textContent = '';
-    for (const name of names) {
-      const a = document.createElement('a');
-      a.textContent = name;
-      a.download = name;
-      a.href = '#';
-      a.addEventListener('click', () => this.fresh(a, name));
-      list.append(a, ' ');
-    }
+    for (const name of names) list.append(this.link(name), ' ');
     if (!names.length) list.textContent = 'nessuno';
+  },
+  // A link that downloads file `name` as it is stored when it is clicked.
+  link(name) {
+    const a = document.createElement('a');
+    a.textContent = name;
+    a.download = name;
+    a.href = '#';
+    a.addEventListener('click', () => this.fresh(a, name));
+    return a;
   },
   // The link's address made from the bytes stored now.
   fresh(a, name) {
@@ -109,14 +111,7 @@ Page.fileBar = {
       const copy = document.createElement('p');
       copy.className = 'copy';
       copy.append('Scarica prima una copia dei tuoi file, da tenere: ');
-      for (const n of stored) {
-        const a = document.createElement('a');
-        a.textContent = n;
-        a.download = n;
-        a.href = '#';
-        a.addEventListener('click', () => this.fresh(a, n));
-        copy.append(a, ' ');
-      }
+      for (const n of stored) copy.append(this.link(n), ' ');
       box.append(copy);
     }
     if (stored.includes(SAVED.name)) box.append(this.spaceRow());
