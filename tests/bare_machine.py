@@ -40,7 +40,8 @@ SUITES = ("bookworm", "trixie")
 USER = "player"
 HOME = "/home/" + USER
 TREE = HOME + "/src"
-ROOT_TREE = "/root/src"  # root's own clone: git reads no tree of another owner
+ROOT_HOME = "/root"  # root's home in the chroot, as Debian makes it
+ROOT_TREE = ROOT_HOME + "/src"  # root's own clone: git reads no tree of another owner
 # The tests that need root, skipped for the player (one ctest line each).
 ROOT_ONLY = ("Files.DiskFullOnARealDiskKeepsTheOldFile", "Files.WriteKeepsTheOwnerAndGroupOrStops",
              "Files.WriteProtectedFileIsKeptAlsoByRoot", "e2e_disk_full")
@@ -139,7 +140,7 @@ class Chroot:
         argv = ["chroot"]
         if user:
             argv.append("--userspec=%s:%s" % (user, user))
-        home = "/root" if user is None else HOME
+        home = ROOT_HOME if user is None else HOME
         env = ["PATH=" + PATH, "HOME=" + home]
         if terminal:
             env += ["TERM=" + e2e.terminfo_name(), "LANG=C.UTF-8"]
