@@ -460,6 +460,21 @@ def to_search_type(g):
                               for r in range(5, 16, 2)))
 
 
+def leave_from_play(g):
+    """From the play loop: Esc and "s" to the title, Esc and "s" out of the game; it ends
+    with status 0 and the terminal as it was."""
+    g.keys("Escape")
+    g.wait_for("the question to leave the game", lambda s: "(S/N)" in "".join(
+        s.row(r) for r in range(1, 26)))
+    g.keys("s")
+    g.wait_for("the title screen", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
+    g.keys("Escape")
+    g.wait_for("the exit question", lambda s: s.has(9, 8, "Esci al DOS (S/N)?"))
+    g.keys("s")
+    expect(g.wait_exit(timeout=10) == 0, "exit status %s: %s" % (g.status(), g.stderr()))
+    g.expect_restored()
+
+
 def scenario_intro_tune(suite):
     """The intro screen's glyphs and colours, and its tune: pitch, length, real time."""
     g = suite.game("intro")

@@ -68,16 +68,7 @@ def play_once(g):
     g.keys("Space")
     g.wait_for("the play loop", lambda s: s.has(2, 50, "T R A M A P A R O L E") and
                s.has(5, 63, " " * 13) and g.info("#{cursor_flag}") == "1", timeout=10)
-    g.keys("Escape")
-    g.wait_for("the question to leave the game", lambda s: "(S/N)" in "".join(
-        s.row(r) for r in range(1, 26)))
-    g.keys("s")
-    g.wait_for("the title screen", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
-    g.keys("Escape")
-    g.wait_for("the exit question", lambda s: s.has(9, 8, "Esci al DOS (S/N)?"))
-    g.keys("s")
-    e2e.expect(g.wait_exit(timeout=10) == 0, "exit status %s: %s" % (g.status(), g.stderr()))
-    g.expect_restored()
+    e2e.leave_from_play(g)
     return row, "\n".join(g.screen().row(r) for r in range(1, 26))
 
 

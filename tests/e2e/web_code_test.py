@@ -268,16 +268,7 @@ def scenario_terminal(suite):
         row = "".join(s.cell(r + 3, 2 * c + 3).ch for c in range(17))
         expect(row == want["grid"][r], "grid row %d: %r in the terminal, %r made" % (
             r + 1, row, want["grid"][r]))
-    g.keys("Escape")
-    g.wait_for("the question to leave the game", lambda s: "(S/N)" in "".join(
-        s.row(r) for r in range(1, 26)))
-    g.keys("s")
-    g.wait_for("the title screen", lambda s: s.has(9, 30, "I S T R U Z I O N I:"))
-    g.keys("Escape")
-    g.wait_for("the exit question", lambda s: s.has(9, 8, "Esci al DOS (S/N)?"))
-    g.keys("s")
-    expect(g.wait_exit() == 0, "exit status %s" % g.status())
-    g.expect_restored()
+    e2e.leave_from_play(g)
     text = "\n".join(g.screen().row(r) for r in range(1, 26))
     expect("Ultima partita: Parole Inglesi, codice %s" % code in text and
            "Per rigiocarla: tramaparole --partita %s" % code in text,
