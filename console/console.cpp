@@ -427,8 +427,8 @@ bool Console::lock_file(const std::string& name, const LockWait& wait) {
         while (backend_.now() < until) wait_for_keys(until);
         bool esc = false;
         while (wait.say && !keys_.empty()) esc = keys_.pop().code == "\x1b" || esc;
-        if (esc && told) {
-            wait.clear();
+        if ((esc && told) || (wait.give_up > 0_us && backend_.now() - start >= wait.give_up)) {
+            if (told) wait.clear();
             return false;
         }
         err = files.lock(path(name), handle);

@@ -37,6 +37,8 @@ struct LockWait {
     Micros after = 1_s;
     std::function<void()> say;
     std::function<void()> clear;
+    // Not 0: the wait ends by itself after this long, as if the player gave it up.
+    Micros give_up = 0_us;
 };
 
 class Console {

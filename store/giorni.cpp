@@ -130,9 +130,19 @@ std::string streak_line(const Streak& s) {
            "migliore serie: " + std::to_string(s.best);
 }
 
+// The longest a day's line waits for another game's write of the days.
+constexpr Micros kDaysWait = 5_s;
+
 std::string note_day(Console& con, const DayPlayed& game) {
     const std::string name = kDaysFile.name;
-    con.lock_file(name);
+    // The days are a note beside the game: a game that holds their lock too long (a
+    // stopped one) costs this day's line, never the game's end.
+    LockWait wait;
+    wait.give_up = kDaysWait;
+    if (!con.lock_file(name, wait)) {
+        return "il file " + name +
+               " \x8A tenuto da un'altra partita: la partita di oggi non vi \x8A segnata";
+    }
     std::string bytes;
     const int err = con.read_bytes(name, bytes);
     DaysRead read;

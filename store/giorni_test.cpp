@@ -99,5 +99,25 @@ TEST(Giorni, DamagedIsToldAndLeftAlone) {
     EXPECT_EQ(check_upload(kDaysFile.name, ""), "");
 }
 
+// A lock another game never lets go (a stopped game, a reader that holds it) costs the
+// day's line after a few seconds, told, and the file stays as it was.
+TEST(Giorni, ALockHeldTooLongCostsTheLineNotTheGame) {
+    TestWorld w;
+    const std::string good = "\"2027-01-07\",1,18,73\r\n";
+    w.put_file(kDaysFile.name, good);
+    w.memory().hold_lock(kDaysFile.name, 1000000);
+    const std::string said = note_day(w.con, game(kJan8));
+    EXPECT_EQ(said,
+              "il file giorni.dt \x8A tenuto da un'altra partita: la partita di oggi non "
+              "vi \x8A segnata");
+    EXPECT_EQ(w.file(kDaysFile.name), good);
+    EXPECT_FALSE(w.memory().locked(kDaysFile.name));
+    // Held briefly, the line is written once the other game lets go.
+    TestWorld brief;
+    brief.put_file(kDaysFile.name, good);
+    brief.memory().hold_lock(kDaysFile.name, 3);
+    EXPECT_EQ(note_day(brief.con, game(kJan8)).rfind("Giorni di fila: 2", 0), 0U);
+}
+
 }  // namespace
 }  // namespace tp
